@@ -1,0 +1,27 @@
+# calvoro_add_library(name ALIAS alias SOURCES ... LIBS ...)
+#   One static library per layer, PIC, with its alias calvoro::<alias>.
+function(calvoro_add_library name)
+  cmake_parse_arguments(ARG "" "ALIAS" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_ALIAS)
+    add_library(calvoro::${ARG_ALIAS} ALIAS ${name})
+  endif()
+endfunction()
+
+# calvoro_add_test(name SOURCES ... LIBS ...)
+#   A GoogleTest executable whose cases ctest lists one by one. Tests find
+#   their fixtures through CALVORO_TEST_DATA and run widgets offscreen.
+function(calvoro_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    CALVORO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    CALVORO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    CALVORO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CALVORO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// The few error classes of the add-on. Every failure inside the add-on is one
+// of these, raised with a message a user can act on; flows catch them where
+// they answer in their own words, and the entry points and event handlers
+// hand the rest to the application's error display.
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString AMessage);
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8; // FMessage in UTF-8, kept for what()
+};
+
+// The silent abort: unwinds a flow without any message being shown.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+// A file could not be opened, read, written or renamed.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Malformed component text or definition file.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value that does not convert to the type asked for ("'12a' is not a valid integer value").
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,96 @@
+#include "platform/db/TDatabase.h"
+
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDataSet.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TDatabase::TDatabase(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDatabase::~TDatabase()
+{
+    // No virtual hooks from here on: the derived part is gone.
+    for (TDataSet* D : QList<TDataSet*>(FDataSets))
+        D->Close();
+    FConnected = false;
+    TSession::Default().RemoveDatabase(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& AName)
+{
+    if (FConnected)
+        Close();
+    TSession::Default().RemoveDatabase(this);
+    FDatabaseName = AName;
+    if (!AName.isEmpty())
+        TSession::Default().AddDatabase(this);
+}
+
+void TDatabase::SetConnected(bool AValue)
+{
+    if (AValue)
+        Open();
+    else
+        Close();
+}
+
+QString TDatabase::Directory() const
+{
+    for (const QString& P : FParams)
+        if (P.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
+            return P.mid(5);
+    return {};
+}
+
+void TDatabase::Open()
+{
+    if (FConnected)
+        return;
+    const QString Dir = Directory();
+    if (Dir.isEmpty())
+        throw EDatabaseError(QStringLiteral("Database %1: no directory given (PATH=)").arg(FDatabaseName));
+    if (!QFileInfo(Dir).isDir())
+        throw EDatabaseError(QStringLiteral("Database %1: directory '%2' does not exist").arg(FDatabaseName, Dir));
+    DoConnect();
+    FConnected = true;
+}
+
+void TDatabase::Close()
+{
+    for (TDataSet* D : QList<TDataSet*>(FDataSets))
+        D->Close();
+    if (FConnected)
+        DoDisconnect();
+    FConnected = false;
+}
+
+void TDatabase::AttachDataSet(TDataSet* ADataSet)
+{
+    if (ADataSet && !FDataSets.contains(ADataSet))
+        FDataSets.append(ADataSet);
+}
+
+void TDatabase::DetachDataSet(TDataSet* ADataSet) { FDataSets.removeAll(ADataSet); }
+
+TSession& TSession::Default()
+{
+    static TSession Session;
+    return Session;
+}
+
+TDatabase* TSession::FindDatabase(const QString& AName) const
+{
+    for (auto It = FDatabases.crbegin(); It != FDatabases.crend(); ++It)
+        if ((*It)->DatabaseName().compare(AName, Qt::CaseInsensitive) == 0)
+            return *It;
+    return nullptr;
+}
+
+void TSession::AddDatabase(TDatabase* ADatabase)
+{
+    if (!FDatabases.contains(ADatabase))
+        FDatabases.append(ADatabase);
+}
+
+void TSession::RemoveDatabase(TDatabase* ADatabase) { FDatabases.removeAll(ADatabase); }

@@ -1,0 +1,61 @@
+#pragma once
+// A made page: a display list of texts, lines, rectangles and images in
+// tenths of a millimetre from the paper's top-left corner, independent of
+// any device. The same pages are painted on screen, on a printer and into
+// PDF, walked by the export driver, and saved in our own page file.
+#include "platform/components/TGraphics.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+struct TQRPageText {
+    double Left = 0, Top = 0, Width = 0, Height = 0; // the text's box
+    QString Text;                                   // one line
+    TFont Font;
+    TColor Color = clBlack;                          // text colour
+    TColor BackColor = clNone;                       // clNone when transparent
+    TAlignment Alignment = taLeftJustify;            // within the box
+    bool Clip = false;                               // clipped to the box
+    // X the export filters are given: the box's left edge, right edge or centre by Alignment.
+    double ExportX() const
+    {
+        return Alignment == taRightJustify ? Left + Width : Alignment == taCenter ? Left + Width / 2 : Left;
+    }
+};
+
+struct TQRPageLine {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    TPen Pen;
+    double PenWidth = 1;                             // tenths of a millimetre
+};
+
+struct TQRPageRect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    TPen Pen;
+    double PenWidth = 1;                             // tenths of a millimetre; 0 draws no outline
+    TBrush Brush;                                    // bsClear fills nothing
+};
+
+struct TQRPageImage {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    QImage Image;
+};
+
+// One item in drawing order; exactly one of the lists of TQRPage holds it.
+enum class TQRPageItemKind : quint8 { Text, Line, Rect, Image };
+
+struct TQRPage {
+    double PaperWidth = 2100, PaperHeight = 2970;    // tenths of a millimetre, as oriented
+    QList<TQRPageText> Texts;
+    QList<TQRPageLine> Lines;
+    QList<TQRPageRect> Rects;
+    QList<TQRPageImage> Images;
+    // Drawing order: kind and index into the list of that kind.
+    QList<QPair<TQRPageItemKind, int>> Order;
+
+    void AddText(const TQRPageText& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(T); }
+    void AddLine(const TQRPageLine& L) { Order.append({TQRPageItemKind::Line, int(Lines.size())}); Lines.append(L); }
+    void AddRect(const TQRPageRect& R) { Order.append({TQRPageItemKind::Rect, int(Rects.size())}); Rects.append(R); }
+    void AddImage(const TQRPageImage& I) { Order.append({TQRPageItemKind::Image, int(Images.size())}); Images.append(I); }
+};

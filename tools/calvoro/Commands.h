@@ -1,0 +1,14 @@
+#pragma once
+// The subcommands of the calvoro tool. Each takes its own arguments (after
+// the subcommand's name), writes results to stdout and errors to stderr, and
+// returns the exit status.
+#include <QStringList>
+
+int CmdTable(const QStringList& Args);    // calvoro table FILE.DB [--csv]
+int CmdSql(const QStringList& Args);      // calvoro sql --data DIR [-p NAME=VALUE]... "SELECT ..."
+int CmdTextForm(const QStringList& Args); // calvoro textform FILE
+int CmdShow(const QStringList& Args);     // calvoro show FILE.rpt
+int CmdRun(const QStringList& Args);      // calvoro run FILE.rpt --data DIR ...
+
+// Shared by the commands: prints "calvoro: <message>" to stderr and returns 1.
+int CommandError(const QString& Message);

@@ -1,0 +1,6 @@
+#include "tools/calvoro/Commands.h"
+
+int CmdTable(const QStringList&)
+{
+    return CommandError(QStringLiteral("'table' is not available in this build"));
+}

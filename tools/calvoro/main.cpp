@@ -1,0 +1,70 @@
+// calvoro: the add-on's core from the command line.
+#include "tools/calvoro/Commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+struct TCommand {
+    const char* Name;
+    int (*Run)(const QStringList&);
+    const char* Usage;
+};
+
+const TCommand Commands[] = {
+    {"table", CmdTable, "table FILE.DB [--csv]            structure of a Paradox table, or its records as CSV"},
+    {"sql", CmdSql, "sql --data DIR [-p NAME=VALUE]... STATEMENT   run a statement, print the result as CSV"},
+    {"textform", CmdTextForm, "textform FILE                    read a component text form and write it back"},
+    {"show", CmdShow, "show FILE.rpt                    list the sections of a report definition"},
+    {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... -o OUT   run a report headless"},
+};
+
+void PrintHelp(FILE* To)
+{
+    std::fprintf(To, "usage: calvoro COMMAND [ARGS]\n\ncommands:\n");
+    for (const TCommand& C : Commands)
+        std::fprintf(To, "  %s\n", C.Usage);
+    std::fprintf(To, "\n'calvoro COMMAND --help' tells more of one command.\n");
+}
+
+} // namespace
+
+int CommandError(const QString& Message)
+{
+    QTextStream(stderr) << "calvoro: " << Message << Qt::endl;
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    // The run command lays out and paints reports: it needs a GUI application
+    // (offscreen when there is no display); the others need only the core.
+    if (argc > 1 && qstrcmp(argv[1], "run") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication* App = nullptr;
+    extern QCoreApplication* CreateToolApplication(int& argc, char** argv, bool Gui);
+    App = CreateToolApplication(argc, argv, argc > 1 && qstrcmp(argv[1], "run") == 0);
+    QStringList Args = App->arguments();
+    Args.removeFirst();
+    int Status = 0;
+    if (Args.isEmpty() || Args.first() == QLatin1String("--help") || Args.first() == QLatin1String("-h")) {
+        PrintHelp(Args.isEmpty() ? stderr : stdout);
+        Status = Args.isEmpty() ? 2 : 0;
+    } else {
+        const QString Name = Args.takeFirst();
+        Status = -1;
+        for (const TCommand& C : Commands)
+            if (Name == QLatin1String(C.Name))
+                Status = C.Run(Args);
+        if (Status == -1) {
+            Status = CommandError(QStringLiteral("unknown command '%1' (see 'calvoro --help')").arg(Name));
+            Status = 2;
+        }
+    }
+    delete App;
+    return Status;
+}
