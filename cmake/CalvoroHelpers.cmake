@@ -1,8 +1,14 @@
-# calvoro_add_library(name ALIAS alias SOURCES ... LIBS ...)
+# calvoro_add_library(name ALIAS alias [SOURCES ...] [GLOB] LIBS ...)
 #   One static library per layer, PIC, with its alias calvoro::<alias>.
+#   GLOB takes every *.cpp of the folder (besides SOURCES).
 function(calvoro_add_library name)
-  cmake_parse_arguments(ARG "" "ALIAS" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "GLOB" "ALIAS" "SOURCES;LIBS" ${ARGN})
+  set(_srcs ${ARG_SOURCES})
+  if(ARG_GLOB)
+    file(GLOB _globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(APPEND _srcs ${_globbed})
+  endif()
+  add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   if(ARG_ALIAS)

@@ -1,0 +1,1 @@
+// Placeholder until the codec has sources of its own.
