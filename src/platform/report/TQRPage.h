@@ -59,3 +59,18 @@ struct TQRPage {
     void AddRect(const TQRPageRect& R) { Order.append({TQRPageItemKind::Rect, int(Rects.size())}); Rects.append(R); }
     void AddImage(const TQRPageImage& I) { Order.append({TQRPageItemKind::Image, int(Images.size())}); Images.append(I); }
 };
+
+// Makes the pages of one report, one at a time, so that a preview can show
+// the first page while the rest are being made and a long run can be
+// cancelled between pages. The report engine's layout implements it; the
+// preview, printing, PDF and export code consume it.
+class TQRPageProducer {
+public:
+    virtual ~TQRPageProducer() = default;
+    // Makes the next page into Page; false when no page is left.
+    virtual bool MakeNextPage(TQRPage& Page) = 0;
+    virtual QString Title() const = 0;      // the report's title
+    virtual TFont ReportFont() const = 0;   // the report's font (given to export filters)
+    virtual double PaperWidth() const = 0;  // tenths of a millimetre, as oriented
+    virtual double PaperHeight() const = 0;
+};
