@@ -106,6 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
         TFault{"UnknownCodePage", [](QByteArray& B) { Put16(B, 0x6A, 4242); }, ": the code page CP4242 is not supported"}),
     [](const ::testing::TestParamInfo<TFault>& I) { return std::string(I.param.Label); });
 
+// Blocks are read in the order of their chain, which after inserts into a
+// keyed table is not the order in the file.
+TEST(PxCodec, FollowsTheBlockChainNotTheFileOrder)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Lant.DB"));
+    QByteArray Bytes = SoundTable(Path);
+    const QList<TPxRecord> Expected = TPxReader(Path).ReadAll();
+    // Swap the first two blocks in the file and chain them 2 -> 1 -> 3.
+    const QByteArray First = Bytes.mid(HeaderSize, BlockSize);
+    Bytes.replace(HeaderSize, BlockSize, Bytes.mid(HeaderSize + BlockSize, BlockSize));
+    Bytes.replace(HeaderSize + BlockSize, BlockSize, First);
+    Put16(Bytes, 0x0E, 2);
+    Put16(Bytes, HeaderSize + BlockSize, 1);     // block 2: next 1
+    Put16(Bytes, HeaderSize + BlockSize + 2, 0); //          previous none
+    Put16(Bytes, HeaderSize, 3);                 // block 1: next 3
+    Put16(Bytes, HeaderSize + 2, 2);             //          previous 2
+    Put16(Bytes, HeaderSize + 2 * BlockSize + 2, 1);
+    WriteBytes(Path, Bytes);
+    TPxReader Reader(Path);
+    EXPECT_EQ(Reader.ReadAll(), Expected);
+}
+
 TEST(PxCodec, RecordLargerThanItsBlockRaises)
 {
     QTemporaryDir Dir;
