@@ -1,0 +1,32 @@
+#pragma once
+// Text of a table's code page to and from QString. Single-byte code pages
+// (every DOS and Windows one but the East Asian) go through a 256-entry
+// table built once with iconv, so a scan decodes without a call per field;
+// multi-byte ones (932, 936, 949, 950) go through iconv for every text.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class TPxCodePage {
+public:
+    // Raises EDatabaseError when iconv does not know "CP<CodePage>" (or
+    // Charset, when given: the iconv name of a character set without a
+    // code page number, such as "HP-ROMAN8").
+    explicit TPxCodePage(int CodePage, const QByteArray& Charset = QByteArray());
+    TPxCodePage(const TPxCodePage&) = delete;
+    TPxCodePage& operator=(const TPxCodePage&) = delete;
+
+    int CodePage() const { return FCodePage; }
+    // Bytes up to the first NUL (or Size bytes) to text.
+    QString Decode(const char* Bytes, qsizetype Size) const;
+    // Text to bytes; Romanian s and t with comma below become their cedilla
+    // forms where the page lacks them, any other missing character '?'.
+    QByteArray Encode(const QString& Text) const;
+
+private:
+    int FCodePage;
+    bool FSingleByte = true;
+    std::array<char16_t, 256> FToUnicode{};
+    QByteArray FIconvName; // "CP936"
+};
