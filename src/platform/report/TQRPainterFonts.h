@@ -1,0 +1,14 @@
+#pragma once
+// The faces report fonts are painted with. Reports name Windows fonts
+// (Arial, MS Sans Serif, Courier New); they are painted with the installed
+// metric-compatible faces, so that screen, printer and PDF agree with the
+// layout's measurements.
+#include "platform/components/TGraphics.h"
+
+#include <QFont>
+#include <QString>
+
+// The installed family a report font name is painted with.
+QString QRPainterFamily(const QString& ReportFamily);
+// A QFont for the report font at a pixel size in the painter's units.
+QFont QRPainterQFont(const TFont& Font, int PixelSize);
