@@ -1,26 +1,11 @@
 #include "platform/report/TQRPainterFonts.h"
 
-#include <QHash>
+#include "platform/report/TQRFontMap.h"
 
 QString QRPainterFamily(const QString& ReportFamily)
 {
-    // Metric-compatible replacements from fonts-liberation2; any other name is
-    // left to fontconfig's own matching.
-    static const QHash<QString, QString> Map = {
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("microsoft sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("verdana"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("ms serif"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("lucida console"), QStringLiteral("Liberation Mono")},
-    };
-    return Map.value(ReportFamily.trimmed().toLower(), ReportFamily.isEmpty() ? QStringLiteral("Liberation Sans") : ReportFamily);
+    // The layout's own map: what it measured with is what is drawn.
+    return TQRFontMap::Instance().Resolve(ReportFamily);
 }
 
 QFont QRPainterQFont(const TFont& Font, int PixelSize)

@@ -1,8 +1,6 @@
 #pragma once
-// The faces report fonts are painted with. Reports name Windows fonts
-// (Arial, MS Sans Serif, Courier New); they are painted with the installed
-// metric-compatible faces, so that screen, printer and PDF agree with the
-// layout's measurements.
+// The faces report fonts are painted with: those of TQRFontMap, which the
+// layout measures with, so that screen, printer and PDF agree with it.
 #include "platform/components/TGraphics.h"
 
 #include <QFont>
