@@ -101,7 +101,12 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
 
     double L = Left, T = Top, W = Width, H = Height;
     QStringList Lines;
-    if (AutoSize) {
+    const bool OneLine = !Text.contains(QLatin1Char('\n'));
+    if (OneLine && !AutoSize) {
+        // The common cell: one line in a fixed box.
+        Lines = Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W) ? Fonts.WrapText(FFontIndex, Text, W)
+                                                                              : QStringList{Text};
+    } else if (AutoSize) {
         Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
         double Widest = 0;
         for (const QString& Line : Lines)
