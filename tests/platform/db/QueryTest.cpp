@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         TSpelling{"SELECT Nume FROM Clienti WHERE Oras = \"Braşov\"", "ăla bun"},
         TSpelling{"SELECT \"Nume\" FROM Clienti WHERE \"Oras\" = \"Iaşi\"", "Ştefan SRL"},
         TSpelling{"SELECT Nume FROM Clienti WHERE Oras = 'Iaşi'", "Ştefan SRL"},
+        // ș typed with comma below finds ş stored with cedilla (code page 1250).
+        TSpelling{"SELECT Nume FROM Clienti WHERE Oras = 'Ia\u0219i'", "Ştefan SRL"},
         // A quoted text that names a column stays the column.
         TSpelling{"SELECT COUNT(*) FROM Clienti WHERE \"Nume\" = \"Nume\"", "5"},
         TSpelling{"SELECT DISTINCT Oras AS \"Loc\" FROM Clienti ORDER BY \"Loc\"", ";Braşov;Bucureşti;Iaşi"},
