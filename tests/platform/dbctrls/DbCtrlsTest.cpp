@@ -160,6 +160,9 @@ TEST_F(GridAndEdit, EditOnAClosedDataSetIsEmptyAndReadOnly)
 
 int main(int argc, char** argv)
 {
+    // Listing the cases at build time runs this without a display too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
