@@ -70,29 +70,12 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        Table = std::make_unique<TTable>();
-        Table->SetDatabaseName("BuilderDB");
-        Table->SetTableName("KVL_CST_TPL.DB");
-        TFieldDefs& F = Table->FieldDefs();
-        F.Add("ORD", ftAutoInc);
-        F.Add("FieldStr", ftString, 50);
-        F.Add("FieldName", ftString, 50);
-        F.Add("TableName", ftString, 50);
-        F.Add("TableStr", ftString, 50);
-        F.Add("FieldAs", ftString, 50);
-        F.Add("DataType", ftString, 1);
-        F.Add("DataSize", ftSmallint);
-        F.Add("Width", ftSmallint);
-        Table->IndexDefs().Add("TableTemplateIndex1", "ORD", ixPrimary | ixUnique);
-        Table->IndexDefs().Add("Cols", "FieldStr", ixUnique | ixCaseInsensitive);
-        Table->SetIndexFieldNames("FieldStr");
+        Table = TemplateTable();
         Table->CreateTable();
         Table->Open();
-        Table->AppendRecord({QVariant(), "Facturi.Total", "Total", "Facturi", "Facturi", "Total", "$", 35, 80});
-        Table->AppendRecord({QVariant(), "Clienti.Nume", "Nume", "\"Clienti.DB\" Clienti", "Clienti", "Client", "A",
-                             35, 100});
-        Table->AppendRecord({QVariant(), "Clienti.Oras", "Oras", "\"Clienti.DB\" Clienti", "Clienti", "Oras", "A",
-                             35, 120});
+        Table->AppendRecord(TemplateRow("Facturi.Total", "Total", 80));
+        Table->AppendRecord(TemplateRow("Clienti.Nume", "Client", 100));
+        Table->AppendRecord(TemplateRow("Clienti.Oras", "Oras", 120));
     }
     std::unique_ptr<TTable> Table;
 };

@@ -22,21 +22,12 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        Table = std::make_unique<TTable>();
-        Table->SetDatabaseName("BuilderDB");
-        Table->SetTableName("KVL_CST_TPL.DB");
-        Table->FieldDefs().Add("ORD", ftAutoInc);
-        Table->FieldDefs().Add("FieldStr", ftString, 50);
-        Table->FieldDefs().Add("FieldAs", ftString, 50);
-        Table->FieldDefs().Add("Width", ftSmallint);
-        Table->IndexDefs().Add("Primary", "ORD", ixPrimary | ixUnique);
-        Table->IndexDefs().Add("Cols", "FieldStr", ixUnique | ixCaseInsensitive);
-        Table->SetIndexFieldNames("FieldStr");
+        Table = TemplateTable();
         Table->CreateTable();
         Table->Open();
-        Table->AppendRecord({QVariant(), "Facturi.Total", "Total", 80});
-        Table->AppendRecord({QVariant(), "Clienti.Nume", "Nume", 100});
-        Table->AppendRecord({QVariant(), "Clienti.Oras", "Oras", 120});
+        Table->AppendRecord(TemplateRow("Facturi.Total", "Total", 80));
+        Table->AppendRecord(TemplateRow("Clienti.Nume", "Nume", 100));
+        Table->AppendRecord(TemplateRow("Clienti.Oras", "Oras", 120));
         Table->First();
         Source.SetDataSet(Table.get());
     }
@@ -65,7 +56,7 @@ TEST_F(GridAndEdit, GridShowsFieldsAsColumnsInBrowseOrder)
     EXPECT_EQ(Model.data(Model.index(0, 0)).toString(), "Clienti.Nume");
     EXPECT_EQ(Model.data(Model.index(2, 1)).toString(), "80");
     EXPECT_FALSE(Model.flags(Model.index(0, 0)) & Qt::ItemIsEditable);
-    Table->AppendRecord({QVariant(), "Clienti.Cod", "Cod", 50});
+    Table->AppendRecord(TemplateRow("Clienti.Cod", "Cod", 50));
     EXPECT_EQ(Model.rowCount(), 4);
     EXPECT_EQ(Model.data(Model.index(0, 0)).toString(), "Clienti.Cod");
     Table->Close();
