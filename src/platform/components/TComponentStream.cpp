@@ -19,6 +19,11 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
     TPropertyDefs Defs;
     C.DefineProperties(Defs);
     const std::vector<TStreamExtra>& Extras = C.StreamExtras();
+    if (Defs.Items().empty()) { // a generic component: everything as read
+        for (const TStreamExtra& E : Extras)
+            Out.push_back(E.Property);
+        return;
+    }
     std::vector<bool> Done(Extras.size(), false);
     auto EmitAfter = [&](const QString& Name, auto& Self) -> void {
         for (size_t I = 0; I < Extras.size(); ++I)
@@ -47,6 +52,31 @@ struct TFixup {
     const TStreamProperty* Property;
 };
 
+// Declarations by lower-case name, per class: every object of a class
+// declares the same names in the same order.
+const QHash<QString, int>& DefIndex(const QString& ClassName, const TPropertyDefs& Defs)
+{
+    static QHash<QString, QHash<QString, int>> Cache;
+    auto It = Cache.find(ClassName);
+    if (It == Cache.end() || It->size() != qsizetype(Defs.Items().size())) {
+        QHash<QString, int> Index;
+        for (size_t I = 0; I < Defs.Items().size(); ++I)
+            Index.insert(Defs.Items()[I].Name.toLower(), int(I));
+        It = Cache.insert(ClassName, Index);
+    }
+    return *It;
+}
+
+const TPropertyDef* Find(const TPropertyDefs& Defs, const QHash<QString, int>& Index, const QString& Name)
+{
+    if (Defs.Items().empty())
+        return nullptr;
+    const int I = Index.value(Name.toLower(), -1);
+    if (I >= 0 && Defs.Items()[size_t(I)].Name.compare(Name, Qt::CaseInsensitive) == 0)
+        return &Defs.Items()[size_t(I)];
+    return Defs.Find(Name); // declarations that vary by object
+}
+
 class TTreeReader {
 public:
     std::vector<std::pair<TComponent*, std::unique_ptr<TPropertyDefs>>> Created;
@@ -64,13 +94,10 @@ public:
         C->SetName(O.Name);
         auto Defs = std::make_unique<TPropertyDefs>();
         C->DefineProperties(*Defs);
-        QHash<QString, const TPropertyDef*> ByName;
-        if (O.Properties.size() > 4)
-            for (const TPropertyDef& D : Defs->Items())
-                ByName.insert(D.Name.toLower(), &D);
+        const QHash<QString, int>& Index = DefIndex(O.ClassName, *Defs);
         QString After;
         for (const TStreamProperty& P : O.Properties) {
-            const TPropertyDef* D = ByName.isEmpty() ? Defs->Find(P.Name) : ByName.value(P.Name.toLower());
+            const TPropertyDef* D = Find(*Defs, Index, P.Name);
             if (!D || (!D->Set && !D->IsReference)) {
                 C->StreamExtras().push_back(TStreamExtra{After, P});
             } else if (D->IsReference) {
