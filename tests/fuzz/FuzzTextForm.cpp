@@ -16,6 +16,7 @@ namespace {
 void AsComponents(TStreamObject& O)
 {
     RegisterGenericClass(O.ClassName);
+    O.ClassName = FindClass(O.ClassName)->ClassName; // as registered, whatever case the text used
     O.Start = TStreamObject::skObject;
     O.Position.reset();
     for (TStreamObject& C : O.Children)
@@ -50,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     AsComponents(Plain);
     const QByteArray PlainText = TTextForm::Write(Plain);
     std::unique_ptr<TComponent> C(TComponentStream::FromObject(Plain));
-    if (TComponentStream::ComponentToText(*C) != PlainText) {
-        std::fprintf(stderr, "component text differs from the tree's\n");
+    if (const QByteArray Back = TComponentStream::ComponentToText(*C); Back != PlainText) {
+        std::fprintf(stderr, "component text differs from the tree's:\n%s\n----\n%s\n", PlainText.constData(),
+                     Back.constData());
         std::abort();
     }
     return 0;

@@ -24,7 +24,17 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
             Out.push_back(E.Property);
         return;
     }
+    std::vector<std::optional<TStreamValue>> Values;
+    Values.reserve(Defs.Items().size());
+    for (const TPropertyDef& D : Defs.Items())
+        Values.push_back(D.ValueToWrite());
+    // An extra that a declaration now writes (a reference kept unresolved,
+    // then set) gives way to it.
     std::vector<bool> Done(Extras.size(), false);
+    for (size_t I = 0; I < Extras.size(); ++I)
+        for (size_t J = 0; J < Values.size() && !Done[I]; ++J)
+            if (Values[J] && Defs.Items()[J].Name.compare(Extras[I].Property.Name, Qt::CaseInsensitive) == 0)
+                Done[I] = true;
     auto EmitAfter = [&](const QString& Name, auto& Self) -> void {
         for (size_t I = 0; I < Extras.size(); ++I)
             if (!Done[I] && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0) {
@@ -34,9 +44,10 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
             }
     };
     EmitAfter(QString(), EmitAfter);
-    for (const TPropertyDef& D : Defs.Items()) {
-        if (auto V = D.ValueToWrite())
-            Out.push_back(TStreamProperty{D.Name, std::move(*V), 0});
+    for (size_t J = 0; J < Values.size(); ++J) {
+        const TPropertyDef& D = Defs.Items()[J];
+        if (Values[J])
+            Out.push_back(TStreamProperty{D.Name, std::move(*Values[J]), 0});
         if (!Extras.empty())
             EmitAfter(D.Name, EmitAfter);
     }
