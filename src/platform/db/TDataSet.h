@@ -44,6 +44,7 @@ enum class TDataEvent {
     Scroll,        // the current record moved
     RecordChange,  // a field of the record in edit changed (field given)
     StateChange,   // State changed
+    SourceFreed,   // the data source itself is being freed: forget it
 };
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
