@@ -1,9 +1,14 @@
 #include "platform/db/TDataSource.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource()
 {
+    const QMap<int, TListener> Listeners = FListeners;
+    for (const TListener& L : Listeners)
+        L(TDataEvent::SourceFreed, nullptr);
     if (FDataSet)
         FDataSet->DetachDataSource(this);
 }
@@ -47,4 +52,18 @@ void TDataSource::Notify(TDataEvent AEvent, TField* AField)
             OnStateChange(this);
     } else if (OnDataChange)
         OnDataChange(this, AField);
+}
+
+void TDataSource::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.Reference(
+        "DataSet", [this]() -> TComponent* { return FDataSet; },
+        [this](TComponent* C) {
+            if (C && !dynamic_cast<TDataSet*>(C))
+                return false;
+            SetDataSet(static_cast<TDataSet*>(C));
+            return true;
+        });
+    Defs.Boolean("Enabled", FEnabled, true);
 }
