@@ -22,7 +22,8 @@ void TQRTextExportFile::Start(const TFont& Font)
     FCollector.Clear();
     FPending.clear();
     FFile = std::make_unique<QSaveFile>(FFileName);
-    if (!FFile->open(QIODevice::WriteOnly)) {
+    // Unbuffered: each page goes to the file in one checked write (see Flush).
+    if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString Reason = FFile->errorString();
         FFile.reset();
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(QDir::toNativeSeparators(FFileName), Reason));
@@ -49,9 +50,16 @@ void TQRTextExportFile::Flush()
         RaiseWriteError(QStringLiteral("the file is not open"));
     if (FPending.isEmpty())
         return;
-    // Written and flushed at once, so that a full disk shows on the page that met it.
-    if (FFile->write(FPending) != FPending.size() || !FFile->flush())
-        RaiseWriteError(FFile->errorString());
+    // QSaveFile takes a short write (a full disk, a file size limit) for
+    // success and would commit the truncated file; so the rest is written
+    // again until it is all out, and the failing attempt names the cause.
+    qint64 Done = 0;
+    while (Done < FPending.size()) {
+        const qint64 Written = FFile->write(FPending.constData() + Done, FPending.size() - Done);
+        if (Written <= 0)
+            RaiseWriteError(FFile->errorString());
+        Done += Written;
+    }
     FPending.clear();
 }
 
