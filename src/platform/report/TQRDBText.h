@@ -5,11 +5,13 @@
 #include "platform/report/TQRPrintable.h"
 
 class TDataSet;
+class TField;
 
 class TQRDBText : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRDBText"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TDataSet* DataSet = nullptr;
     QString DataField;
     QString Mask;
@@ -21,5 +23,5 @@ protected:
     void DoBeginProduction(TQRPrintContext& Context) override;
 
 private:
-    int FField = -1; // resolved per production
+    TField* FField = nullptr; // resolved per production
 };

@@ -10,12 +10,14 @@
 #include <QHash>
 
 class TDataSet;
+class TField;
 
 class TQRExpr : public TQRPrintable {
 public:
     explicit TQRExpr(TComponent* AOwner = nullptr);
     ~TQRExpr() override;
     QString ClassName() const override { return QStringLiteral("TQRExpr"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     QString Expression;
     QString Mask;
@@ -37,6 +39,6 @@ protected:
 private:
     TQRExpression FCompiled;
     TDataSet* FDataSet = nullptr;
-    QHash<QString, int> FFieldIndex; // field name (lower case) -> index, per production
+    QHash<QString, TField*> FFields; // field name (lower case) -> field, per production
     TQRFieldLookup Lookup();
 };
