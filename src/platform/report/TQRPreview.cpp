@@ -265,7 +265,33 @@ void TQRPreview::MakeOne()
         FPaperWidth = Page.PaperWidth;
         FPaperHeight = Page.PaperHeight;
     }
+    Compact(Page);
     FPages.append(std::move(Page));
+}
+
+void TQRPreview::Compact(TQRPage& Page)
+{
+    // Every page made is held, thousands of them: texts that repeat (captions,
+    // names, dates, font names) share one string, and the lists give back the
+    // room they grew into.
+    for (TQRPageText& T : Page.Texts) {
+        auto It = FStrings.constFind(T.Text);
+        if (It == FStrings.constEnd())
+            It = FStrings.insert(T.Text, T.Text);
+        T.Text = *It;
+        auto F = FStrings.constFind(T.Font.Name);
+        if (F == FStrings.constEnd())
+            F = FStrings.insert(T.Font.Name, T.Font.Name);
+        T.Font.Name = *F;
+    }
+    // Unique texts (row numbers, amounts) need not be remembered.
+    if (FStrings.size() > 50000)
+        FStrings.clear();
+    Page.Texts.squeeze();
+    Page.Lines.squeeze();
+    Page.Rects.squeeze();
+    Page.Images.squeeze();
+    Page.Order.squeeze();
 }
 
 void TQRPreview::MakeChunk()

@@ -21,6 +21,7 @@
 #include "platform/report/TQRPage.h"
 #include "platform/ui/TForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -109,6 +110,7 @@ protected:
 
 private:
     void MakeChunk();
+    void Compact(TQRPage& Page);
     void MakeOne();
     void FinishMaking();
     void UpdateControls();
@@ -118,6 +120,7 @@ private:
 
     TQRPageProducer* FProducer;
     QList<TQRPage> FPages;
+    QHash<QString, QString> FStrings; // texts met, to share their data
     int FCurrent = 0;
     bool FFinished = true;
     QString FTitle;
