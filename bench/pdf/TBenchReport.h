@@ -87,6 +87,7 @@ struct TBenchReport {
             T->Top = 1;
             T->Width = ColX[C + 1] - ColX[C] - 6;
             T->Alignment = C == 0 || C == 3 ? taRightJustify : taLeftJustify;
+            T->WordWrap = false; // one line a cell, as the peer's table
             if (C == 3)
                 T->Mask = QStringLiteral("#,##0.00");
             T->SetParent(Detail);
