@@ -69,6 +69,11 @@ int main(int argc, char** argv)
     std::printf("memory: process before rows %.0f MB, with rows %.0f MB, with all pages %.0f MB, peak %.0f MB\n",
                 Before, WithRows, RssMB(), PeakMB());
     if (!Shot.isEmpty()) {
+        // The first page whole, then a find on a later page.
+        Preview.SetCurrentPage(1);
+        Preview.WholePage();
+        Preview.grab().save(QString(Shot).replace(QStringLiteral(".png"), QStringLiteral("-whole.png")));
+        Preview.FitWidth();
         Preview.SetCurrentPage(2);
         Preview.Find(QStringLiteral("Client 5 SRL"));
         Preview.grab().save(Shot);

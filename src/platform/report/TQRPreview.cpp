@@ -63,7 +63,6 @@ void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHi
 void TQRPreviewPage::paintEvent(QPaintEvent*)
 {
     QPainter P(this);
-    P.fillRect(rect(), QColor(128, 128, 128));
     if (!FPage)
         return;
     const QRectF Sheet(Border, Border, FPage->PaperWidth * FScale, FPage->PaperHeight * FScale);
@@ -164,13 +163,21 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
 
     FScroll = new QScrollArea(this);
     FScroll->setObjectName(QStringLiteral("PageScroll"));
-    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FScroll->setBackgroundRole(QPalette::Dark);
+    // The sheet lies centred on a grey desk; a sheet taller or wider than the
+    // view starts at its top or left edge.
+    FScroll->setAlignment(Qt::AlignCenter);
+    QPalette Desk = FScroll->viewport()->palette();
+    Desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    FScroll->viewport()->setPalette(Desk); // the viewport only: the scroll bars keep their colours
+    FScroll->viewport()->setBackgroundRole(QPalette::Window);
+    FScroll->viewport()->setAutoFillBackground(true);
     FView = new TQRPreviewPage(FScroll);
     FView->setObjectName(QStringLiteral("PageView"));
     FScroll->setWidget(FView);
     FScroll->setWidgetResizable(false);
     FScroll->setFocusPolicy(Qt::StrongFocus);
+    // Always there, so that fitting the width never makes it come and go.
+    FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Main->addWidget(FScroll, 1);
 
     auto* Status = new QWidget(this);
@@ -373,9 +380,7 @@ void TQRPreview::ApplyZoom()
     const TQRPage* Page = FCurrent > 0 ? &FPages[FCurrent - 1] : nullptr;
     const double W = Page ? Page->PaperWidth : FPaperWidth, H = Page ? Page->PaperHeight : FPaperHeight;
     if (FZoomMode == TQRZoomMode::FitWidth && W > 0) {
-        // The vertical scroll bar takes room when the page is taller than the view.
-        const int Bar = FScroll->verticalScrollBar()->sizeHint().width();
-        FZoom = std::max(0.05, (Room.width() - Bar) / (W * Base));
+        FZoom = std::max(0.05, Room.width() / (W * Base));
     } else if (FZoomMode == TQRZoomMode::WholePage && W > 0 && H > 0) {
         FZoom = std::max(0.05, std::min(Room.width() / (W * Base), Room.height() / (H * Base)));
     }
