@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 #include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRFontMap.h"
 #include "platform/report/TQRPageFile.h"
 #include "platform/report/TQRPageList.h"
 #include "platform/report/TQRPainter.h"
@@ -195,7 +196,9 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     connect(FCancelMaking, &QPushButton::clicked, this, &TQRPreview::CancelMaking);
     StatusLayout->addWidget(FProgress);
     StatusLayout->addWidget(FCancelMaking);
-    StatusLayout->addStretch(1);
+    FFontNotice = new QLabel(Status);
+    FFontNotice->setObjectName(QStringLiteral("FontNoticeLabel"));
+    StatusLayout->addWidget(FFontNotice, 1);
     Main->addWidget(Status);
 
     // Standard shortcuts act on the whole window.
@@ -359,6 +362,12 @@ void TQRPreview::UpdateControls()
     FProgress->setValue(PageCount());
     FProgress->setFormat(QStringLiteral("%1 pagini").arg(PageCount()));
     FZoomLabel->setText(QStringLiteral("%1%").arg(std::lround(FZoom * 100)));
+    // Fonts the report names that are not here and were drawn in others of
+    // other metrics: the user should know why the lines may break otherwise.
+    QStringList Notices;
+    for (const TQRFontMap::TNotice& N : TQRFontMap::Instance().Notices())
+        Notices << TQRFontMap::NoticeText(N);
+    FFontNotice->setText(Notices.join(QLatin1Char(' ')));
 }
 
 void TQRPreview::SetCurrentPage(int Number)

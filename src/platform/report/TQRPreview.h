@@ -17,7 +17,8 @@
 // "PrintBtn", "SaveBtn", "LoadBtn", "CloseBtn"; the page box
 // "PageNumberEdit" with "PageCountLabel"; "FindEdit", "FindNextBtn",
 // "FindPrevBtn", "FindStatusLabel"; the page view "PageView" in
-// "PageScroll"; "ZoomLabel".
+// "PageScroll"; "ZoomLabel"; "FontNoticeLabel", which tells the fonts of
+// the report that were replaced by fonts of other metrics.
 #include "platform/report/TQRPage.h"
 #include "platform/ui/TForm.h"
 
@@ -142,5 +143,6 @@ private:
     QLabel* FFindStatus = nullptr;
     QProgressBar* FProgress = nullptr;
     QPushButton* FCancelMaking = nullptr;
+    QLabel* FFontNotice = nullptr;
     QToolButton *FFirst = nullptr, *FPrev = nullptr, *FNext = nullptr, *FLast = nullptr;
 };
