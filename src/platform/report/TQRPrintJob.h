@@ -12,8 +12,10 @@
 // times, collated.
 //
 // A PDF printer without an output file asks for one through the interaction
-// service; the answer Cancel ends the job without printing. A printer that
-// cannot be opened raises EInOutError.
+// service; the answer Cancel ends the job without printing. PDF and fake
+// printers write their file with TQRPdfWriter (a cancelled job leaves none);
+// CUPS printers print through QPrinter. A printer or file that cannot be
+// opened raises EInOutError.
 #include "platform/report/TQRPage.h"
 
 #include <functional>

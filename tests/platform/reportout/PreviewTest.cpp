@@ -441,6 +441,7 @@ TEST(PrintJob, ShowsPrintingProgressAndCancels)
     };
     EXPECT_FALSE(Job.Run());
     EXPECT_EQ(Job.PagesPrinted(), 2);
+    EXPECT_FALSE(QFile::exists(Fake.Output)) << "a cancelled job leaves no file";
     EXPECT_EQ(Seen, QStringList({QStringLiteral("Printing progress: Printing page 2"),
                                  QStringLiteral("Printing progress: Printing page 3")}));
 }
