@@ -47,6 +47,7 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle S)
 
 QColor TQRPainter::Color(TColor C)
 {
+    // System colours: window colours paint white, the others (text) black.
     if (C & 0x80000000)
         C = (C & 0xFF) == 5 || (C & 0xFF) == 15 ? clWhite : clBlack;
     return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
@@ -112,7 +113,10 @@ void TQRPainter::PaintPage(QPainter& P, const TQRPage& Page, double Scale, const
             const TQRPageRect& R = Page.Rects[Index];
             P.setPen(R.PenWidth > 0 && R.Pen.Style != psClear ? MakePen(R.Pen, R.PenWidth) : QPen(Qt::NoPen));
             P.setBrush(QBrush(Color(R.Brush.Color), QtBrushStyle(R.Brush.Style)));
-            P.drawRect(QRectF(R.Left, R.Top, R.Width, R.Height));
+            if (R.Ellipse)
+                P.drawEllipse(QRectF(R.Left, R.Top, R.Width, R.Height));
+            else
+                P.drawRect(QRectF(R.Left, R.Top, R.Width, R.Height));
             P.setBrush(Qt::NoBrush);
             break;
         }

@@ -6,6 +6,7 @@
 #include "platform/report/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
+#include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPainterFonts.h"
 
 #include <QBuffer>
@@ -57,14 +58,12 @@ void AppendNum(QByteArray& Out, double V)
 
 void AppendColor(QByteArray& Out, TColor C, const char* Op)
 {
-    if (C & 0x80000000) // system colours: text colours paint black, window colours white
-        C = (C & 0xFF) == 5 || (C & 0xFF) == 15 ? clWhite : clBlack;
-    const int R = C & 0xFF, G = (C >> 8) & 0xFF, B = (C >> 16) & 0xFF;
-    AppendNum(Out, R / 255.0);
+    const QColor Q = TQRPainter::Color(C); // system colours as the painter shows them
+    AppendNum(Out, Q.red() / 255.0);
     Out.append(' ');
-    AppendNum(Out, G / 255.0);
+    AppendNum(Out, Q.green() / 255.0);
     Out.append(' ');
-    AppendNum(Out, B / 255.0);
+    AppendNum(Out, Q.blue() / 255.0);
     Out.append(' ');
     Out.append(Op);
     Out.append('\n');
@@ -108,6 +107,7 @@ struct TPdfFont {
     QRawFont Raw;           // at a pixel size of unitsPerEm: advances come in font units
     double UnitsPerEm = 2048;
     double Ascent = 0;      // font units
+    double Descent = 0;     // font units, positive
     QByteArray ResName;     // "F1"
     int ObjNo = 0;          // the Type0 font object, written at Finish
     struct TRun {
@@ -219,6 +219,7 @@ public:
         P->UnitsPerEm = P->Raw.unitsPerEm();
         P->Raw.setPixelSize(P->UnitsPerEm);
         P->Ascent = P->Raw.ascent();
+        P->Descent = P->Raw.descent();
         P->ResName = "F" + QByteArray::number(int(Fonts.size()) + 1);
         P->ObjNo = Reserve();
         TPdfFont* Raw = P.get();
@@ -325,6 +326,31 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
         C.append(" re ");
     };
 
+    auto Point = [&](double X, double Y, const char* Op) {
+        AppendNum(C, X);
+        C.append(' ');
+        AppendNum(C, Y);
+        C.append(Op);
+    };
+    auto Ellipse = [&](double L, double T, double W, double H) {
+        // Four Bezier quarters; K places the control points on the tangents.
+        constexpr double K = 0.5522847498;
+        const double Rx = W / 2, Ry = H / 2, Cx = L + Rx, Cy = T + Ry;
+        Point(Cx + Rx, Cy, " m\n");
+        Point(Cx + Rx, Cy + K * Ry, " ");
+        Point(Cx + K * Rx, Cy + Ry, " ");
+        Point(Cx, Cy + Ry, " c\n");
+        Point(Cx - K * Rx, Cy + Ry, " ");
+        Point(Cx - Rx, Cy + K * Ry, " ");
+        Point(Cx - Rx, Cy, " c\n");
+        Point(Cx - Rx, Cy - K * Ry, " ");
+        Point(Cx - K * Rx, Cy - Ry, " ");
+        Point(Cx, Cy - Ry, " c\n");
+        Point(Cx + K * Rx, Cy - Ry, " ");
+        Point(Cx + Rx, Cy - K * Ry, " ");
+        Point(Cx + Rx, Cy, " c h ");
+    };
+
     for (const auto& [Kind, Index] : Page.Order) {
         switch (Kind) {
         case TQRPageItemKind::Text: {
@@ -342,14 +368,19 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 X = T.Left + (T.Width - Width) / 2;
             const double Baseline = T.Top + F->Ascent * Size / F->UnitsPerEm;
             const bool Decorated = T.Font.Style & (fsUnderline | fsStrikeOut);
-            if (T.BackColor != clNone || T.Clip || Decorated)
+            // A clip that cuts nothing is left out: most boxes hold their
+            // text whole, and a clip per text would triple the content.
+            constexpr double Slack = 0.5;
+            const bool Clip = T.Clip && (X < T.Left - Slack || X + Width > T.Left + T.Width + Slack ||
+                                         (F->Ascent + F->Descent) * Size / F->UnitsPerEm > T.Height + Slack);
+            if (T.BackColor != clNone || Clip || Decorated)
                 EndText();
             if (T.BackColor != clNone) {
                 Fill(T.BackColor);
                 Rect(T.Left, T.Top, T.Width, T.Height);
                 C.append("f\n");
             }
-            if (T.Clip) {
+            if (Clip) {
                 C.append("q ");
                 Rect(T.Left, T.Top, T.Width, T.Height);
                 C.append("W n\n");
@@ -396,7 +427,7 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 if (T.Font.Style & fsStrikeOut)
                     Rule(Baseline - Size / 4);
             }
-            if (T.Clip) {
+            if (Clip) {
                 EndText();
                 C.append("Q\n");
                 // The graphics state is back to what it was before the clip.
@@ -434,7 +465,10 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 Fill(R.Brush.Color);
             if (Outlined)
                 Stroke(R.Pen, R.PenWidth);
-            Rect(R.Left, R.Top, R.Width, R.Height);
+            if (R.Ellipse)
+                Ellipse(R.Left, R.Top, R.Width, R.Height);
+            else
+                Rect(R.Left, R.Top, R.Width, R.Height);
             C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
             break;
         }

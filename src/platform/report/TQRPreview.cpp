@@ -1,7 +1,11 @@
 #include "platform/report/TQRPreview.h"
 
 #include "platform/components/Exception.h"
+#include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRFontMap.h"
+#include "platform/report/TQRPageFile.h"
+#include "platform/report/TQRPageList.h"
 #include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPdfWriter.h"
 #include "platform/report/TQRPreview_p.h"
@@ -25,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,59 +37,6 @@
 #include <cmath>
 
 namespace {
-
-// The held pages as a producer, for the writers and the export driver.
-class TPageListProducer : public TQRPageProducer {
-public:
-    TPageListProducer(const QList<TQRPage>& Pages, QString Title, TFont Font, double W, double H)
-        : FPages(Pages), FTitle(std::move(Title)), FFont(std::move(Font)), FW(W), FH(H) {}
-    bool MakeNextPage(TQRPage& Page) override
-    {
-        if (FNext >= FPages.size())
-            return false;
-        Page = FPages[FNext++];
-        return true;
-    }
-    QString Title() const override { return FTitle; }
-    TFont ReportFont() const override { return FFont; }
-    double PaperWidth() const override { return FW; }
-    double PaperHeight() const override { return FH; }
-
-private:
-    const QList<TQRPage>& FPages;
-    QString FTitle;
-    TFont FFont;
-    double FW, FH;
-    qsizetype FNext = 0;
-};
-
-// The export driver's call order, over held pages.
-void QRExportPages(TQRPageProducer& Producer, TQRExportFilter& Filter)
-{
-    Filter.Start(int(Producer.PaperWidth()), int(Producer.PaperHeight()), Producer.ReportFont());
-    Filter.EndPage();
-    TQRPage Page;
-    bool First = true;
-    while (Producer.MakeNextPage(Page)) {
-        if (!First)
-            Filter.NewPage();
-        First = false;
-        for (const TQRPageText& T : Page.Texts)
-            Filter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
-        Filter.EndPage();
-    }
-    Filter.Finish();
-}
-
-void QRSavePageFile(TQRPageProducer&, const QString& FileName)
-{
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": page files are not available").arg(FileName));
-}
-
-QList<TQRPage> QRLoadPageFile(const QString& FileName, QString&)
-{
-    throw EInOutError(QStringLiteral("Cannot read file \"%1\": page files are not available").arg(FileName));
-}
 
 constexpr double ZoomSteps[] = {0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
@@ -99,7 +51,8 @@ double ScreenScale(const QWidget* W)
 
 void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHighlight> Highlights)
 {
-    FPage = Page;
+    FHasPage = Page != nullptr;
+    FPage = Page ? *Page : TQRPage();
     FScale = Scale;
     FHighlights = std::move(Highlights);
     const QSize Size = Page ? QSize(int(std::ceil(Page->PaperWidth * Scale)) + 2 * Border,
@@ -113,14 +66,13 @@ void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHi
 void TQRPreviewPage::paintEvent(QPaintEvent*)
 {
     QPainter P(this);
-    P.fillRect(rect(), QColor(128, 128, 128));
-    if (!FPage)
+    if (!FHasPage)
         return;
-    const QRectF Sheet(Border, Border, FPage->PaperWidth * FScale, FPage->PaperHeight * FScale);
+    const QRectF Sheet(Border, Border, FPage.PaperWidth * FScale, FPage.PaperHeight * FScale);
     P.fillRect(Sheet.translated(4, 4), QColor(70, 70, 70));
     P.fillRect(Sheet, Qt::white);
     P.translate(Sheet.topLeft());
-    TQRPainter::PaintPage(P, *FPage, FScale, FHighlights);
+    TQRPainter::PaintPage(P, FPage, FScale, FHighlights);
 }
 
 TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AOwner), FProducer(Producer)
@@ -162,8 +114,18 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     FZoomLabel->setMinimumWidth(44);
     BarLayout->addWidget(FZoomLabel);
     Separator();
+    // The style's arrows where it has them; the texts stay as tool tips.
+    auto Icon = [this](QToolButton* B, QStyle::StandardPixmap Pixmap) {
+        const QIcon I = style()->standardIcon(Pixmap, nullptr, B);
+        if (!I.isNull()) {
+            B->setIcon(I);
+            B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    };
     FFirst = Add(QStringLiteral("FirstPageBtn"), QStringLiteral("|<"), QStringLiteral("Prima pagina"), &TQRPreview::GoFirst);
+    Icon(FFirst, QStyle::SP_MediaSkipBackward);
     FPrev = Add(QStringLiteral("PrevPageBtn"), QStringLiteral("<"), QStringLiteral("Pagina anterioara"), &TQRPreview::GoPrevious);
+    Icon(FPrev, QStyle::SP_ArrowLeft);
     FPageEdit = new QSpinBox(Bar);
     FPageEdit->setObjectName(QStringLiteral("PageNumberEdit"));
     FPageEdit->setRange(0, 0);
@@ -182,6 +144,8 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     BarLayout->addWidget(FPageCount);
     FNext = Add(QStringLiteral("NextPageBtn"), QStringLiteral(">"), QStringLiteral("Pagina urmatoare"), &TQRPreview::GoNext);
     FLast = Add(QStringLiteral("LastPageBtn"), QStringLiteral(">|"), QStringLiteral("Ultima pagina"), &TQRPreview::GoLast);
+    Icon(FNext, QStyle::SP_ArrowRight);
+    Icon(FLast, QStyle::SP_MediaSkipForward);
     Separator();
     Add(QStringLiteral("PrinterSetupBtn"), QStringLiteral("Imprimanta..."), QStringLiteral("Configurare imprimanta"),
         &TQRPreview::PrinterSetup);
@@ -203,8 +167,12 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
                 Find(FFindEdit->text());
         });
     });
-    Add(QStringLiteral("FindPrevBtn"), QStringLiteral("^"), QStringLiteral("Rezultatul anterior"), &TQRPreview::FindPreviousClicked);
-    Add(QStringLiteral("FindNextBtn"), QStringLiteral("v"), QStringLiteral("Rezultatul urmator"), &TQRPreview::FindNextClicked);
+    Icon(Add(QStringLiteral("FindPrevBtn"), QStringLiteral("^"), QStringLiteral("Rezultatul anterior"),
+             &TQRPreview::FindPreviousClicked),
+         QStyle::SP_ArrowUp);
+    Icon(Add(QStringLiteral("FindNextBtn"), QStringLiteral("v"), QStringLiteral("Rezultatul urmator"),
+             &TQRPreview::FindNextClicked),
+         QStyle::SP_ArrowDown);
     FFindStatus = new QLabel(Bar);
     FFindStatus->setObjectName(QStringLiteral("FindStatusLabel"));
     FFindStatus->setMinimumWidth(90);
@@ -214,13 +182,21 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
 
     FScroll = new QScrollArea(this);
     FScroll->setObjectName(QStringLiteral("PageScroll"));
-    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FScroll->setBackgroundRole(QPalette::Dark);
+    // The sheet lies centred on a grey desk; a sheet taller or wider than the
+    // view starts at its top or left edge.
+    FScroll->setAlignment(Qt::AlignCenter);
+    QPalette Desk = FScroll->viewport()->palette();
+    Desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    FScroll->viewport()->setPalette(Desk); // the viewport only: the scroll bars keep their colours
+    FScroll->viewport()->setBackgroundRole(QPalette::Window);
+    FScroll->viewport()->setAutoFillBackground(true);
     FView = new TQRPreviewPage(FScroll);
     FView->setObjectName(QStringLiteral("PageView"));
     FScroll->setWidget(FView);
     FScroll->setWidgetResizable(false);
     FScroll->setFocusPolicy(Qt::StrongFocus);
+    // Always there, so that fitting the width never makes it come and go.
+    FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Main->addWidget(FScroll, 1);
 
     auto* Status = new QWidget(this);
@@ -238,7 +214,9 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     connect(FCancelMaking, &QPushButton::clicked, this, &TQRPreview::CancelMaking);
     StatusLayout->addWidget(FProgress);
     StatusLayout->addWidget(FCancelMaking);
-    StatusLayout->addStretch(1);
+    FFontNotice = new QLabel(Status);
+    FFontNotice->setObjectName(QStringLiteral("FontNoticeLabel"));
+    StatusLayout->addWidget(FFontNotice, 1);
     Main->addWidget(Status);
 
     // Standard shortcuts act on the whole window.
@@ -315,7 +293,33 @@ void TQRPreview::MakeOne()
         FPaperWidth = Page.PaperWidth;
         FPaperHeight = Page.PaperHeight;
     }
+    Compact(Page);
     FPages.append(std::move(Page));
+}
+
+void TQRPreview::Compact(TQRPage& Page)
+{
+    // Every page made is held, thousands of them: texts that repeat (captions,
+    // names, dates, font names) share one string, and the lists give back the
+    // room they grew into.
+    for (TQRPageText& T : Page.Texts) {
+        auto It = FStrings.constFind(T.Text);
+        if (It == FStrings.constEnd())
+            It = FStrings.insert(T.Text, T.Text);
+        T.Text = *It;
+        auto F = FStrings.constFind(T.Font.Name);
+        if (F == FStrings.constEnd())
+            F = FStrings.insert(T.Font.Name, T.Font.Name);
+        T.Font.Name = *F;
+    }
+    // Unique texts (row numbers, amounts) need not be remembered.
+    if (FStrings.size() > 50000)
+        FStrings.clear();
+    Page.Texts.squeeze();
+    Page.Lines.squeeze();
+    Page.Rects.squeeze();
+    Page.Images.squeeze();
+    Page.Order.squeeze();
 }
 
 void TQRPreview::MakeChunk()
@@ -376,6 +380,12 @@ void TQRPreview::UpdateControls()
     FProgress->setValue(PageCount());
     FProgress->setFormat(QStringLiteral("%1 pagini").arg(PageCount()));
     FZoomLabel->setText(QStringLiteral("%1%").arg(std::lround(FZoom * 100)));
+    // Fonts the report names that are not here and were drawn in others of
+    // other metrics: the user should know why the lines may break otherwise.
+    QStringList Notices;
+    for (const TQRFontMap::TNotice& N : TQRFontMap::Instance().Notices())
+        Notices << TQRFontMap::NoticeText(N);
+    FFontNotice->setText(Notices.join(QLatin1Char(' ')));
 }
 
 void TQRPreview::SetCurrentPage(int Number)
@@ -394,12 +404,10 @@ void TQRPreview::ApplyZoom()
 {
     const double Base = ScreenScale(this);
     const QSize Room = FScroll->viewport()->size() - QSize(2 * TQRPreviewPage::Border + 4, 2 * TQRPreviewPage::Border + 4);
-    const TQRPage* Page = FCurrent > 0 ? &FPages[FCurrent - 1] : nullptr;
+    const TQRPage* Page = FCurrent > 0 ? &FPages.at(FCurrent - 1) : nullptr;
     const double W = Page ? Page->PaperWidth : FPaperWidth, H = Page ? Page->PaperHeight : FPaperHeight;
     if (FZoomMode == TQRZoomMode::FitWidth && W > 0) {
-        // The vertical scroll bar takes room when the page is taller than the view.
-        const int Bar = FScroll->verticalScrollBar()->sizeHint().width();
-        FZoom = std::max(0.05, (Room.width() - Bar) / (W * Base));
+        FZoom = std::max(0.05, Room.width() / (W * Base));
     } else if (FZoomMode == TQRZoomMode::WholePage && W > 0 && H > 0) {
         FZoom = std::max(0.05, std::min(Room.width() / (W * Base), Room.height() / (H * Base)));
     }
@@ -498,7 +506,7 @@ int TQRPreview::Find(const QString& Text)
     FHit = -1;
     if (!Text.isEmpty())
         for (int P = 0; P < FPages.size(); ++P) {
-            const QList<TQRPageText>& Texts = FPages[P].Texts;
+            const QList<TQRPageText>& Texts = FPages.at(P).Texts;
             for (int T = 0; T < Texts.size(); ++T)
                 if (Texts[T].Text.contains(Text, Qt::CaseInsensitive))
                     FHits.append({P + 1, T});
@@ -562,7 +570,7 @@ void TQRPreview::ShowHit()
         const THit& H = FHits[FHit];
         FCurrent = H.Page;
         ApplyZoom();
-        const TQRPageText& T = FPages[H.Page - 1].Texts[H.TextIndex];
+        const TQRPageText& T = FPages.at(H.Page - 1).Texts[H.TextIndex];
         const double Scale = FZoom * ScreenScale(this);
         FScroll->ensureVisible(int(TQRPreviewPage::Border + (T.Left + T.Width / 2) * Scale),
                                int(TQRPreviewPage::Border + (T.Top + T.Height / 2) * Scale), 50, 80);
@@ -580,7 +588,7 @@ void TQRPreview::PrinterSetup()
 void TQRPreview::Print()
 {
     MakeAllPages();
-    TPageListProducer Held(FPages, FTitle, FReportFont, FPaperWidth, FPaperHeight);
+    TQRPageList Held(FPages, FTitle, FReportFont);
     TQRPrintJob Job(Held);
     Job.Run();
 }
@@ -635,10 +643,10 @@ void TQRPreview::Save()
 void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
 {
     MakeAllPages();
-    TPageListProducer Held(FPages, FTitle, FReportFont, FPaperWidth, FPaperHeight);
+    TQRPageList Held(FPages, FTitle, FReportFont);
     switch (FilterIndex) {
     case int(TQRSaveType::PageFile):
-        QRSavePageFile(Held, FileName);
+        TQRPageFile::Save(FileName, FPages, FTitle, FReportFont);
         return;
     case int(TQRSaveType::Pdf):
         QRWritePdf(Held, FileName);
@@ -650,7 +658,7 @@ void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
             const QString Name = P == 0 ? FileName
                                         : Info.dir().filePath(Info.completeBaseName() + QStringLiteral("-%1.").arg(P + 1) +
                                                              Info.suffix());
-            TQRPainter::SavePng(FPages[P], Name);
+            TQRPainter::SavePng(FPages.at(P), Name);
         }
         return;
     }
@@ -660,7 +668,7 @@ void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
         if (I < 0 || I >= Filters.size())
             throw EInOutError(QStringLiteral("Unknown file type %1").arg(FilterIndex));
         std::unique_ptr<TQRExportFilter> Filter = Filters[I].Create(FileName);
-        QRExportPages(Held, *Filter);
+        QRExportReport(Held, *Filter);
         return;
     }
     }
@@ -680,12 +688,12 @@ void TQRPreview::Load()
 
 void TQRPreview::LoadFromFile(const QString& FileName)
 {
-    QString Title;
-    QList<TQRPage> Pages = QRLoadPageFile(FileName, Title);
+    TQRPageList Loaded = TQRPageFile::Load(FileName);
     FinishMaking();
     FProducer = nullptr;
-    FPages = std::move(Pages);
-    FTitle = Title;
+    FPages = std::move(Loaded.Pages);
+    FTitle = Loaded.ReportTitle;
+    FReportFont = Loaded.Font;
     if (!FPages.isEmpty()) {
         FPaperWidth = FPages.first().PaperWidth;
         FPaperHeight = FPages.first().PaperHeight;

@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 #include "platform/printer/TPrinter.h"
 #include "platform/report/TQRPainter.h"
+#include "platform/report/TQRPdfWriter.h"
 #include "platform/report/TQRShow.h"
 #include "platform/ui/TOpenDialog.h"
 
@@ -32,6 +33,7 @@ bool TQRPrintJob::Run()
     TPrinter& Prn = Printer();
     const TPrinterDescription& D = Prn.Current();
     std::unique_ptr<QPrinter> Qp = Prn.CreateQPrinter(Copies);
+    QString PdfFile = D.Kind == TPrinterKind::Cups ? QString() : D.OutputFile;
     if (D.Kind == TPrinterKind::Pdf && D.OutputFile.isEmpty()) {
         TSaveDialog Dialog;
         Dialog.Title() = QStringLiteral("Print to file");
@@ -41,10 +43,19 @@ bool TQRPrintJob::Run()
         Dialog.Options() = ofOverwritePrompt | ofHideReadOnly;
         if (!Dialog.Execute())
             return false;
-        Qp->setOutputFileName(Dialog.FileName());
+        PdfFile = Dialog.FileName();
     }
+    // Printers that make PDF files get them from our own writer: faster than
+    // the printer's PDF engine, with subset fonts and searchable text.
+    std::unique_ptr<TQRPdfWriter> Pdf;
+    if (!PdfFile.isEmpty()) {
+        Pdf = std::make_unique<TQRPdfWriter>(PdfFile);
+        Pdf->SetTitle(FProducer.Title());
+    }
+    if (Duplex)
+        Qp->setDuplex(QPrinter::DuplexAuto);
     const bool ToNowhere = D.Kind == TPrinterKind::Fake && D.OutputFile.isEmpty();
-    const bool DeviceCopies = Qp->supportsMultipleCopies();
+    const bool DeviceCopies = !Pdf && Qp->supportsMultipleCopies();
     const int Passes = DeviceCopies ? 1 : std::max(1, Copies);
 
     QProgressDialog Progress(QStringLiteral("Printing page 1"), QStringLiteral("Cancel"), 0, 0);
@@ -60,7 +71,9 @@ bool TQRPrintJob::Run()
     QList<TQRPage> Kept; // for the further passes of a printer that cannot copy
     bool Started = false, Cancelled = false;
     auto PrintOne = [&](const TQRPage& Page) {
-        if (!ToNowhere) {
+        if (Pdf) {
+            Pdf->AddPage(Page);
+        } else if (!ToNowhere) {
             if (!Started) {
                 Qp->setPageLayout(LayoutOf(Page));
                 if (!Painter.begin(Qp.get()))
@@ -111,6 +124,8 @@ bool TQRPrintJob::Run()
     }
     if (Started)
         Painter.end();
+    if (Pdf)
+        Pdf->Finish();
     return true;
 }
 
@@ -123,5 +138,6 @@ void QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings)
     Job.Copies = Settings.Copies;
     Job.FirstPage = Settings.FirstPage;
     Job.LastPage = Settings.LastPage;
+    Job.Duplex = Settings.Duplex;
     Job.Run();
 }

@@ -12,8 +12,10 @@
 // times, collated.
 //
 // A PDF printer without an output file asks for one through the interaction
-// service; the answer Cancel ends the job without printing. A printer that
-// cannot be opened raises EInOutError.
+// service; the answer Cancel ends the job without printing. PDF and fake
+// printers write their file with TQRPdfWriter (a cancelled job leaves none);
+// CUPS printers print through QPrinter. A printer or file that cannot be
+// opened raises EInOutError.
 #include "platform/report/TQRPage.h"
 
 #include <functional>
@@ -27,6 +29,7 @@ public:
     int Copies = 1;
     int FirstPage = 0; // 1-based; 0 from the first
     int LastPage = 0;  // 1-based; 0 to the last
+    bool Duplex = false; // both sides, where the printer can
     // Called after each printed page with the progress window and the number
     // of pages printed so far.
     std::function<void(QProgressDialog& Progress, int PagesPrinted)> OnPage;

@@ -293,6 +293,47 @@ TEST(Preview, SavesToPdfAndToARegisteredFilter)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("page-3.png"))));
 }
 
+TEST(Preview, SavedPageFileLoadsBackThroughTheOpenDialog)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("kept.QRP"));
+    TScriptedInteraction Script(Report());
+    TTablePages Pages(100);
+    QList<TQRPage> Saved;
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        auto& P = static_cast<TQRPreview&>(Form);
+        P.SaveToFile(Path, int(TQRSaveType::PageFile));
+        Saved = P.Pages();
+        P.SetModalResult(mrOk);
+    });
+    QRShowPreview(Pages);
+    ASSERT_EQ(Saved.size(), 2);
+
+    TQRPreview Empty(nullptr);
+    Activate(Empty);
+    EXPECT_EQ(Empty.PageCount(), 0);
+    EXPECT_EQ(Empty.CurrentPage(), 0);
+    Script.ExpectOpenFile()
+        .Check([](const TFileRequest& R) { EXPECT_EQ(R.Filter, QStringLiteral("Raport Calvoro (*.QRP)|*.QRP")); })
+        .Answer(Path);
+    Click(Empty, "LoadBtn");
+    EXPECT_EQ(Empty.Pages(), Saved);
+    EXPECT_EQ(Empty.CurrentPage(), 1);
+    EXPECT_EQ(Empty.Caption(), QStringLiteral("Previzualizare - kept.QRP"));
+    EXPECT_EQ(Empty.Find(QStringLiteral("Client 99 SRL")), 1);
+    EXPECT_EQ(Empty.CurrentPage(), 2);
+
+    // A file that is no page file is refused with its name, the pages stay.
+    const QString Bad = Dir.filePath(QStringLiteral("bad.QRP"));
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("not a page file");
+    F.close();
+    EXPECT_THROW(Empty.LoadFromFile(Bad), EReadError);
+    EXPECT_EQ(Empty.PageCount(), 2);
+    Script.Verify();
+}
+
 TEST(Preview, PrinterSetupAndPrintFromTheWindow)
 {
     TFakePrinter Fake;
@@ -358,6 +399,33 @@ INSTANTIATE_TEST_SUITE_P(Ranges, PrintJob,
                                          TPrintCase{1, 2, 3, 2}, TPrintCase{1, 4, 0, 2}, TPrintCase{1, 0, 1, 1},
                                          TPrintCase{3, 5, 9, 3})); // a last page beyond the end
 
+TEST(PrintJob, PdfPrinterAsksForItsFile)
+{
+    QTemporaryDir Dir;
+    TPrinterDescription Pdf;
+    Pdf.Name = QStringLiteral("PDF");
+    Pdf.Kind = TPrinterKind::Pdf;
+    auto Old = SetPrinterObject(std::make_unique<TPrinter>(QList<TPrinterDescription>{Pdf}));
+    TScriptedInteraction Script(Report());
+    Script.ExpectSaveFile()
+        .Check([](const TFileRequest& R) {
+            EXPECT_EQ(R.Title, QStringLiteral("Print to file"));
+            EXPECT_EQ(R.FileName, QStringLiteral("Lista clienti.pdf"));
+        })
+        .Answer(Dir.filePath(QStringLiteral("printed")));
+    Script.ExpectSaveFile().Cancel();
+    TTablePages Pages(100);
+    TQRPrinterSettings Settings;
+    QRPrintPages(Pages, Settings);
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("printed.PDF"))));
+    TTablePages Again(100);
+    TQRPrintJob Job(Again);
+    EXPECT_FALSE(Job.Run()); // cancelled: nothing printed
+    EXPECT_EQ(Job.PagesPrinted(), 0);
+    Script.Verify();
+    SetPrinterObject(std::move(Old));
+}
+
 TEST(PrintJob, ShowsPrintingProgressAndCancels)
 {
     TFakePrinter Fake;
@@ -373,8 +441,60 @@ TEST(PrintJob, ShowsPrintingProgressAndCancels)
     };
     EXPECT_FALSE(Job.Run());
     EXPECT_EQ(Job.PagesPrinted(), 2);
+    EXPECT_FALSE(QFile::exists(Fake.Output)) << "a cancelled job leaves no file";
     EXPECT_EQ(Seen, QStringList({QStringLiteral("Printing progress: Printing page 2"),
                                  QStringLiteral("Printing progress: Printing page 3")}));
+}
+
+} // namespace
+
+#include "../report/TestDataSet.h"
+#include "platform/report/TQRDBText.h"
+#include "platform/report/TQRLabel.h"
+#include "platform/report/TQuickRep.h"
+
+namespace {
+
+TEST(Preview, ShowsALaidOutReportAndPrintsItWithItsSettings)
+{
+    TFakePrinter Fake;
+    TComponent Owner;
+    TTestDataSet Data(TestColumns({{"Name", ftString}}), {});
+    for (int I = 0; I < 150; ++I)
+        Data.Rows.append({QStringLiteral("Client %1").arg(I + 1)});
+    Data.Open();
+    auto* Rep = new TQuickRep(&Owner);
+    Rep->DataSet = &Data;
+    Rep->ReportTitle = QStringLiteral("Clienti");
+    auto* Detail = new TQRBand(&Owner);
+    Detail->BandType = rbDetail;
+    Detail->Height = 24;
+    Detail->SetParentReport(Rep);
+    auto* Name = new TQRDBText(&Owner);
+    Name->DataSet = &Data;
+    Name->DataField = QStringLiteral("Name");
+    Name->Width = 200;
+    Name->SetParent(Detail);
+
+    TScriptedInteraction Script(Report());
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        auto& P = static_cast<TQRPreview&>(Form);
+        EXPECT_EQ(P.Caption(), QStringLiteral("Previzualizare - Clienti"));
+        P.MakeAllPages();
+        EXPECT_GT(P.PageCount(), 1);
+        EXPECT_EQ(P.Find(QStringLiteral("Client 150")), 1);
+        EXPECT_EQ(P.CurrentPage(), P.PageCount());
+        P.SetModalResult(mrOk);
+    });
+    Rep->Preview();
+    Script.Verify();
+
+    // Printing makes the pages again, with the report's copies and range.
+    Rep->PrinterSettings.Copies = 2;
+    Rep->PrinterSettings.FirstPage = 2;
+    Rep->PrinterSettings.LastPage = 2;
+    Rep->Print();
+    EXPECT_EQ(Fake.PrintedPages(), 2);
 }
 
 } // namespace
