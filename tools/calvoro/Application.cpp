@@ -1,9 +1,11 @@
+#include "addon/CalvoroLibrary.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
 QCoreApplication* CreateToolApplication(int& argc, char** argv, bool Gui)
 {
-    if (Gui)
-        return new QApplication(argc, argv);
-    return new QCoreApplication(argc, argv);
+    QCoreApplication* App = Gui ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
+    CalvoroLibraryInit();
+    return App;
 }
