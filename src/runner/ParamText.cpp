@@ -90,3 +90,11 @@ QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat)
         Text += QLatin1Char(' ') + Time.toString(QStringLiteral("HH:mm:ss"));
     return Text;
 }
+
+QString ConditionsText(const QList<QPair<QString, QString>>& NamesAndValues)
+{
+    QString Text;
+    for (const auto& E : NamesAndValues)
+        Text += E.first + QLatin1Char(' ') + E.second + QStringLiteral(",  ");
+    return Text;
+}

@@ -5,6 +5,8 @@
 // format) are passed in; the runner takes them from the library's format
 // settings.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The name with every "_" replaced by a blank, all other characters unchanged.
@@ -35,3 +37,8 @@ QString FloatToText(double Value, QChar DecimalSeparator);
 // A date and time value: the date in ShortDateFormat (a QDate format), then
 // a blank and the time as HH:mm:ss unless the time is exactly midnight.
 QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat);
+
+// The conditions text printed under the title: for each entry, in order,
+// its name exactly as given, a blank, its value text, then ",  " (after the
+// last entry as well). Empty when there are no entries.
+QString ConditionsText(const QList<QPair<QString, QString>>& NamesAndValues);

@@ -97,3 +97,15 @@ TEST(ParamText, ValuesAsTextForTheConditions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParamText, ConditionsTextEndsEveryEntryWithCommaAndTwoBlanks)
+{
+    EXPECT_EQ(ConditionsText({}), QString());
+    EXPECT_EQ(ConditionsText({{QStringLiteral("DATA_DE_LA"), QStringLiteral("01/01/2024")},
+                              {QStringLiteral("Judet"), QString()}}),
+              QStringLiteral("DATA_DE_LA 01/01/2024,  Judet ,  "));
+}
+
+} // namespace
