@@ -15,8 +15,12 @@
 //   B binary, G graphic, O OLE, Y bytes   QByteArray
 //   T time           QTime
 //   @ timestamp      QDateTime
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <functional>
@@ -71,6 +75,41 @@ QString PxFindFile(const QString& Dir, const QString& Name);
 
 class TPxReaderPrivate;
 
+// One record of a table as the reader sees it: the raw bytes of the record
+// and the means to decode each field without building a whole TPxRecord.
+// Valid only inside the Sink call that received it (the bytes belong to the
+// reader). Index is the field's position, 0-based. Blob values read the .MB
+// file and may raise EDatabaseError like the reader itself.
+class TPxRecordView {
+public:
+    int FieldCount() const;
+    bool IsNull(int Index) const;
+    QVariant Value(int Index) const;
+    // Typed getters; each returns the empty value of its type for a null
+    // field and is meant for fields of the matching kind (AsInt for S, I, +;
+    // AsDouble for $, N, #, also S, I, +; AsString for A, M, F; AsDate for D;
+    // AsTime for T; AsDateTime for @; AsBool for L; AsBytes for every field).
+    qint32 AsInt(int Index) const;
+    double AsDouble(int Index) const;
+    QString AsString(int Index) const;
+    QDate AsDate(int Index) const;
+    QTime AsTime(int Index) const;
+    QDateTime AsDateTime(int Index) const;
+    bool AsBool(int Index) const;
+    QByteArray AsBytes(int Index) const;
+    // The field's bytes inside the record, as stored (Size bytes).
+    const uchar* Raw(int Index) const;
+    // Fills Record (resized to FieldCount) with the values of every field.
+    void ToRecord(TPxRecord& Record) const;
+
+private:
+    friend class TPxReader;
+    friend class TPxReaderPrivate;
+    TPxRecordView(const TPxReaderPrivate* AReader, const uchar* ARecord) : d(AReader), FRecord(ARecord) {}
+    const TPxReaderPrivate* d;
+    const uchar* FRecord; // RecordSize bytes
+};
+
 // Reads one table. The constructor reads and checks the header; the records
 // are read on demand, in the order of the data block chain.
 class TPxReader {
@@ -84,13 +123,26 @@ public:
     // Calls Sink for every record; Sink returns false to stop early.
     void ForEach(const std::function<bool(const TPxRecord&)>& Sink);
     QList<TPxRecord> ReadAll();
+    // Calls Sink for every record with a view of its bytes: no value is
+    // decoded unless asked for, and nothing is allocated per record.
+    void ForEachView(const std::function<bool(const TPxRecordView&)>& Sink);
 
 private:
     std::unique_ptr<TPxReaderPrivate> d;
 };
 
-// Writes a whole table (the .DB file and, when a field needs it, the .MB
-// file), each to a temporary file renamed over the old one. Records are in
+// Writes a whole table (file version 7.0 unless Info.FileVersion says 4.0 or
+// 5.0). Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
+// a null value gets the next number), $, N, L, T, @, M, B, F, G, O (Size
+// 11..250: 10 + the bytes kept in the record), Y (1..255) and # (Size = the
+// decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
+// and a duplicate key raises EDatabaseError ("key violation"); no .PX index
+// is written (a stale one beside the table is removed). Faults of the
+// definition or of a value (unknown type, bad size, a value that does not
+// convert) raise EDatabaseError and leave the old files untouched.
+//
+// Both the .DB file and, when a field needs it, the .MB file go to a
+// temporary file renamed over the old one. Records are in
 // field order with the value types above. Info.RecordSize, the block layout
 // and the record count are computed; Fields, KeyFieldCount, CodePage and
 // FileVersion are taken from Info.

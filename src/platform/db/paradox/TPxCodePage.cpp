@@ -1,0 +1,135 @@
+#include "platform/db/paradox/TPxCodePage_p.h"
+
+#include "platform/db/EDatabaseError.h"
+
+#include <QHash>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+// iconv descriptors are opened per call on the multi-byte path: those tables
+// are rare, and a descriptor is not safe to share between threads.
+class TIconv {
+public:
+    TIconv(const char* To, const char* From) : FCd(iconv_open(To, From)) {}
+    ~TIconv()
+    {
+        if (Valid())
+            iconv_close(FCd);
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+    bool Valid() const { return FCd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts In; undecodable input bytes are skipped one by one and Bad is
+    // appended in their place.
+    QByteArray Convert(const QByteArray& In, const QByteArray& Bad) const
+    {
+        QByteArray Out;
+        Out.resize(In.size() * 4 + 16);
+        char* InPtr = const_cast<char*>(In.constData());
+        size_t InLeft = size_t(In.size());
+        char* OutPtr = Out.data();
+        size_t OutLeft = size_t(Out.size());
+        iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+        while (InLeft > 0) {
+            if (iconv(FCd, &InPtr, &InLeft, &OutPtr, &OutLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG) {
+                const qsizetype Used = OutPtr - Out.data();
+                Out.resize(Out.size() * 2);
+                OutPtr = Out.data() + Used;
+                OutLeft = size_t(Out.size() - Used);
+                continue;
+            }
+            // EILSEQ or EINVAL: skip one byte, put the stand-in.
+            ++InPtr;
+            --InLeft;
+            if (OutLeft < size_t(Bad.size()) + 1) {
+                const qsizetype Used = OutPtr - Out.data();
+                Out.resize(Out.size() * 2 + Bad.size());
+                OutPtr = Out.data() + Used;
+                OutLeft = size_t(Out.size() - Used);
+            }
+            memcpy(OutPtr, Bad.constData(), size_t(Bad.size()));
+            OutPtr += Bad.size();
+            OutLeft -= size_t(Bad.size());
+        }
+        Out.resize(OutPtr - Out.data());
+        return Out;
+    }
+
+private:
+    iconv_t FCd;
+};
+
+bool IsMultiByte(int CodePage)
+{
+    return CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950;
+}
+
+} // namespace
+
+TPxCodePage::TPxCodePage(int CodePage)
+    : FCodePage(CodePage), FSingleByte(!IsMultiByte(CodePage)), FIconvName("CP" + QByteArray::number(CodePage))
+{
+    TIconv Cd("UTF-16LE", FIconvName.constData());
+    if (!Cd.Valid())
+        throw EDatabaseError(QStringLiteral("Code page %1 is not supported").arg(CodePage));
+    if (!FSingleByte)
+        return;
+    for (int B = 0; B < 256; ++B) {
+        const QByteArray Out = Cd.Convert(QByteArray(1, char(B)), QByteArray("\xFD\xFF", 2));
+        FToUnicode[size_t(B)] = Out.size() >= 2 ? char16_t(uchar(Out[0]) | (uchar(Out[1]) << 8)) : u'\uFFFD';
+    }
+}
+
+QString TPxCodePage::Decode(const char* Bytes, qsizetype Size) const
+{
+    qsizetype Len = 0;
+    while (Len < Size && Bytes[Len] != 0)
+        ++Len;
+    if (Len == 0)
+        return QString();
+    if (FSingleByte) {
+        QString Text(Len, Qt::Uninitialized);
+        char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+        for (qsizetype I = 0; I < Len; ++I)
+            Out[I] = FToUnicode[uchar(Bytes[I])];
+        return Text;
+    }
+    TIconv Cd("UTF-8", FIconvName.constData());
+    return QString::fromUtf8(Cd.Convert(QByteArray(Bytes, Len), QByteArray("\xEF\xBF\xBD")));
+}
+
+QByteArray TPxCodePage::Encode(const QString& Text) const
+{
+    if (FSingleByte) {
+        QByteArray Out(Text.size(), Qt::Uninitialized);
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            const char16_t C = Text[I].unicode();
+            char B = '?';
+            if (C < 128 && FToUnicode[C] == C) {
+                B = char(C);
+            } else {
+                for (int K = 128; K < 256; ++K)
+                    if (FToUnicode[size_t(K)] == C) {
+                        B = char(K);
+                        break;
+                    }
+                if (B == '?' && C != u'?')
+                    for (int K = 0; K < 128; ++K)
+                        if (FToUnicode[size_t(K)] == C) {
+                            B = char(K);
+                            break;
+                        }
+            }
+            Out[I] = B;
+        }
+        return Out;
+    }
+    TIconv Cd(FIconvName.constData(), "UTF-8");
+    return Cd.Convert(Text.toUtf8(), QByteArray("?"));
+}

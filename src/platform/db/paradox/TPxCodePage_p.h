@@ -1,0 +1,29 @@
+#pragma once
+// Text of a table's code page to and from QString. Single-byte code pages
+// (every DOS and Windows one but the East Asian) go through a 256-entry
+// table built once with iconv, so a scan decodes without a call per field;
+// multi-byte ones (932, 936, 949, 950) go through iconv for every text.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class TPxCodePage {
+public:
+    // Raises EDatabaseError when iconv does not know "CP<CodePage>".
+    explicit TPxCodePage(int CodePage);
+    TPxCodePage(const TPxCodePage&) = delete;
+    TPxCodePage& operator=(const TPxCodePage&) = delete;
+
+    int CodePage() const { return FCodePage; }
+    // Bytes up to the first NUL (or Size bytes) to text.
+    QString Decode(const char* Bytes, qsizetype Size) const;
+    // Text to bytes; a character the code page lacks becomes '?'.
+    QByteArray Encode(const QString& Text) const;
+
+private:
+    int FCodePage;
+    bool FSingleByte = true;
+    std::array<char16_t, 256> FToUnicode{};
+    QByteArray FIconvName; // "CP936"
+};

@@ -1,0 +1,576 @@
+#include "platform/db/paradox/TPxReader_p.h"
+
+#include "platform/db/EDatabaseError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+quint16 Le16(const uchar* P) { return quint16(P[0] | (P[1] << 8)); }
+quint32 Le32(const uchar* P) { return quint32(P[0]) | (quint32(P[1]) << 8) | (quint32(P[2]) << 16) | (quint32(P[3]) << 24); }
+quint32 Be32(const uchar* P) { return (quint32(P[0]) << 24) | (quint32(P[1]) << 16) | (quint32(P[2]) << 8) | quint32(P[3]); }
+
+bool AllZero(const uchar* P, int Size)
+{
+    for (int I = 0; I < Size; ++I)
+        if (P[I] != 0)
+            return false;
+    return true;
+}
+
+// Numbers are stored big-endian with the sign bit flipped, so that the bytes
+// compare like the values; zero bytes mean an empty field.
+qint32 DecodeInt32(const uchar* P) { return qint32(Be32(P) ^ 0x80000000u); }
+qint16 DecodeInt16(const uchar* P) { return qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u); }
+
+// Doubles: a positive value has its sign bit set, a negative one has every
+// bit inverted.
+double DecodeDouble(const uchar* P)
+{
+    quint64 U = (quint64(Be32(P)) << 32) | Be32(P + 4);
+    if (U & (quint64(1) << 63))
+        U ^= quint64(1) << 63;
+    else
+        U = ~U;
+    double D;
+    std::memcpy(&D, &U, sizeof D);
+    return D;
+}
+
+// BCD: byte 0 holds the sign (bit 7 set when positive) and the scale; then
+// 32 digits, one per nibble, inverted for a negative value. Some writers
+// leave non-decimal nibbles beyond the significant digits: reading stops at
+// the first of them, as the value cannot carry more than a double anyway.
+double DecodeBcd(const uchar* P, int Decimals)
+{
+    const bool Negative = !(P[0] & 0x80);
+    const uchar Flip = Negative ? 0x0F : 0x00;
+    char Text[40];
+    int N = 0;
+    if (Negative)
+        Text[N++] = '-';
+    const int IntDigits = 32 - qBound(0, Decimals, 32);
+    bool Stop = false;
+    bool Any = false;
+    for (int I = 0; I < 32; ++I) {
+        if (I == IntDigits) {
+            if (!Any)
+                Text[N++] = '0';
+            Text[N++] = '.';
+        }
+        uchar Nib = ((I % 2 == 0) ? (P[1 + I / 2] >> 4) : (P[1 + I / 2] & 0x0F)) ^ Flip;
+        if (Nib > 9)
+            Stop = true;
+        if (Stop)
+            Nib = 0;
+        if (I < IntDigits && Nib == 0 && !Any)
+            continue;
+        Any = true;
+        Text[N++] = char('0' + Nib);
+    }
+    if (N == 0 || (N == 1 && Negative))
+        Text[N++] = '0';
+    Text[N] = 0;
+    return std::strtod(Text, nullptr);
+}
+
+} // namespace
+
+namespace PxFormat {
+
+int VersionFromId(int Id)
+{
+    switch (Id) {
+    case 3: return 30;
+    case 4: return 35;
+    case 5: case 6: case 7: case 8: case 9: return 40;
+    case 10: case 11: return 50;
+    case 12: return 70;
+    default: return 0;
+    }
+}
+
+int RecordBytes(TPxFieldType Type, int HeaderSize)
+{
+    switch (Type) {
+    case TPxFieldType::Alpha:
+    case TPxFieldType::Bytes:
+        return HeaderSize;
+    case TPxFieldType::Date:
+    case TPxFieldType::Long:
+    case TPxFieldType::Time:
+    case TPxFieldType::AutoInc:
+        return 4;
+    case TPxFieldType::Short:
+        return 2;
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+    case TPxFieldType::Timestamp:
+        return 8;
+    case TPxFieldType::Logical:
+        return 1;
+    case TPxFieldType::Memo:
+    case TPxFieldType::Blob:
+    case TPxFieldType::FmtMemo:
+    case TPxFieldType::Ole:
+    case TPxFieldType::Graphic:
+        return HeaderSize >= 10 ? HeaderSize : 0;
+    case TPxFieldType::Bcd:
+        return 17;
+    }
+    return 0;
+}
+
+} // namespace PxFormat
+
+TPxReaderPrivate::TPxReaderPrivate(const QString& APath) : FPath(APath), FFile(APath) {}
+
+void TPxReaderPrivate::Corrupt(const QString& Fault) const
+{
+    throw EDatabaseError(QStringLiteral("%1 is corrupt: %2").arg(QDir::toNativeSeparators(FPath), Fault));
+}
+
+void TPxReaderPrivate::ReadHeader()
+{
+    if (FSize < 0x58)
+        Corrupt(QStringLiteral("the file is shorter than a table header (%1 bytes)").arg(FSize));
+    const uchar* H = FData;
+    const int RecordSize = Le16(H + 0x00);
+    FHeaderSize = Le16(H + 0x02);
+    const int FileType = H[0x04];
+    const int MaxTableSize = H[0x05];
+    const quint32 HeaderRecords = Le32(H + 0x06);
+    const int NumFields = Le16(H + 0x21);
+    const int KeyFields = Le16(H + 0x23);
+    const int VersionId = H[0x39];
+
+    if (FileType != 0 && FileType != 2)
+        throw EDatabaseError(QStringLiteral("%1 is not a Paradox data table (file type %2)")
+                                 .arg(QDir::toNativeSeparators(FPath))
+                                 .arg(FileType));
+    FInfo.FileVersion = PxFormat::VersionFromId(VersionId);
+    if (FInfo.FileVersion == 0)
+        Corrupt(QStringLiteral("unknown file version %1").arg(VersionId));
+    const bool V4 = VersionId >= 5;
+    if (MaxTableSize != 1 && MaxTableSize != 2 && MaxTableSize != 3 && MaxTableSize != 4 && MaxTableSize != 8
+        && MaxTableSize != 16 && MaxTableSize != 32)
+        Corrupt(QStringLiteral("impossible block size (%1 KiB)").arg(MaxTableSize));
+    FInfo.BlockSize = MaxTableSize * 1024;
+    const int FieldBase = V4 ? 0x78 : 0x58;
+    if (FHeaderSize < FieldBase || FHeaderSize > FSize)
+        Corrupt(QStringLiteral("impossible header size %1").arg(FHeaderSize));
+    if (NumFields < 1 || NumFields > 255 || FieldBase + 2 * NumFields > FHeaderSize)
+        Corrupt(QStringLiteral("impossible field count %1").arg(NumFields));
+    if (KeyFields > NumFields)
+        Corrupt(QStringLiteral("impossible key field count %1").arg(KeyFields));
+    FInfo.KeyFieldCount = FileType == 0 ? KeyFields : 0;
+
+    const quint32 Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
+    if (Encryption != 0)
+        throw EDatabaseError(QStringLiteral("%1 is encrypted").arg(QDir::toNativeSeparators(FPath)));
+
+    int CodePage = V4 ? Le16(H + 0x6A) : 0;
+    if (CodePage == 0)
+        CodePage = 437; // older tables carry no code page: DOS
+    try {
+        FCodePage = std::make_unique<TPxCodePage>(CodePage);
+    } catch (const EDatabaseError& E) {
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
+    }
+    FInfo.CodePage = CodePage;
+    FInfo.NextAutoInc = qint32(Le32(H + 0x49)) + 1;
+
+    int Offset = 0;
+    FFields.reserve(NumFields);
+    for (int I = 0; I < NumFields; ++I) {
+        const auto Type = TPxFieldType(H[FieldBase + 2 * I]);
+        const int Size = H[FieldBase + 2 * I + 1];
+        const int Bytes = PxFormat::RecordBytes(Type, Size);
+        if (Bytes <= 0)
+            Corrupt(QStringLiteral("field %1 has the unknown type 0x%2 or the impossible size %3")
+                        .arg(I + 1)
+                        .arg(int(Type), 2, 16, QLatin1Char('0'))
+                        .arg(Size));
+        FFields.append({Type, Offset, Bytes, Type == TPxFieldType::Bcd ? Size : 0});
+        Offset += Bytes;
+    }
+    if (RecordSize != Offset)
+        Corrupt(QStringLiteral("the record size %1 does not match its fields (%2 bytes)").arg(RecordSize).arg(Offset));
+    if (RecordSize > FInfo.BlockSize - PxFormat::BlockHeader)
+        Corrupt(QStringLiteral("the record size %1 does not fit in a block of %2 bytes").arg(RecordSize).arg(FInfo.BlockSize));
+    FInfo.RecordSize = RecordSize;
+
+    // Field names follow the field descriptors, a table-name pointer, one
+    // pointer per field and the table name (261 bytes from 7.0 on, 79 before).
+    qint64 Pos = FieldBase + 2 * NumFields + 4 + 4 * NumFields + (VersionId >= 12 ? 261 : 79);
+    for (int I = 0; I < NumFields; ++I) {
+        qint64 End = Pos;
+        while (End < FHeaderSize && H[End] != 0)
+            ++End;
+        if (End >= FHeaderSize)
+            Corrupt(QStringLiteral("the field names run past the header"));
+        TPxFieldDef Def;
+        Def.Name = FCodePage->Decode(reinterpret_cast<const char*>(H + Pos), End - Pos);
+        Def.Type = FFields[I].Type;
+        Def.Size = Def.Type == TPxFieldType::Bcd ? FFields[I].Decimals : FFields[I].Size;
+        FInfo.Fields.append(Def);
+        Pos = End + 1;
+    }
+    if (V4) {
+        // Field numbers, then the sort order's name.
+        Pos += 2 * NumFields;
+        qint64 End = Pos;
+        while (End < FHeaderSize && H[End] != 0)
+            ++End;
+        if (End < FHeaderSize)
+            FInfo.SortOrder = QString::fromLatin1(reinterpret_cast<const char*>(H + Pos), End - Pos);
+    }
+
+    // A record count no file of this size can hold is a fault, not a reason
+    // to allocate.
+    if (qint64(HeaderRecords) > (FSize - FHeaderSize) / RecordSize + 1)
+        Corrupt(QStringLiteral("the header's record count %1 is more than the file can hold").arg(HeaderRecords));
+}
+
+void TPxReaderPrivate::WalkChain()
+{
+    const uchar* H = FData;
+    const qint64 BlockSize = FInfo.BlockSize;
+    const qint64 MaxBlocks = (FSize - FHeaderSize) / BlockSize + 1;
+    const int PerBlock = (FInfo.BlockSize - PxFormat::BlockHeader) / FInfo.RecordSize;
+    QVector<bool> Seen(MaxBlocks + 1, false);
+    int Block = Le16(H + 0x0E);
+    if (Le32(H + 0x06) == 0 && Le16(H + 0x0A) == 0)
+        Block = 0; // empty table: the first-block number is left over
+    qint64 Total = 0;
+    while (Block != 0) {
+        const qint64 Start = FHeaderSize + (Block - 1) * BlockSize;
+        if (Block > MaxBlocks || Start + PxFormat::BlockHeader > FSize)
+            Corrupt(QStringLiteral("the block chain leaves the file at block %1").arg(Block));
+        if (Seen[Block])
+            Corrupt(QStringLiteral("the block chain loops at block %1").arg(Block));
+        Seen[Block] = true;
+        const qint16 AddData = qint16(Le16(H + Start + 4));
+        if (AddData < -FInfo.RecordSize || AddData % FInfo.RecordSize != 0
+            || AddData / FInfo.RecordSize + 1 > PerBlock)
+            Corrupt(QStringLiteral("block %1 holds an impossible record count").arg(Block));
+        const int Count = AddData / FInfo.RecordSize + 1;
+        if (Start + PxFormat::BlockHeader + qint64(Count) * FInfo.RecordSize > FSize)
+            Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
+        if (Count > 0) {
+            FChain.append(quint16(Block));
+            FChainCount.append(quint16(Count));
+            Total += Count;
+        }
+        Block = Le16(H + Start);
+    }
+    FInfo.RecordCount = Total;
+}
+
+void TPxReaderPrivate::OpenBlobFile() const
+{
+    if (FBlobTried)
+        return;
+    FBlobTried = true;
+    const QFileInfo Fi(FPath);
+    const QString MbPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
+    if (MbPath.isEmpty())
+        return;
+    FBlobFile = std::make_unique<QFile>(MbPath);
+    if (!FBlobFile->open(QIODevice::ReadOnly))
+        return;
+    FBlobSize = FBlobFile->size();
+    FBlobData = FBlobSize > 0 ? FBlobFile->map(0, FBlobSize) : nullptr;
+    if (!FBlobData && FBlobSize > 0) {
+        FBlobBuffer = FBlobFile->readAll();
+        FBlobData = reinterpret_cast<const uchar*>(FBlobBuffer.constData());
+        FBlobSize = FBlobBuffer.size();
+    }
+}
+
+QByteArray TPxReaderPrivate::BlobData(int Index, const uchar* Field) const
+{
+    const TPxField& F = FFields[Index];
+    const int Leader = F.Size - 10;
+    const uchar* Ptr = Field + Leader;
+    const quint32 Offset = Le32(Ptr);
+    const quint32 Length = Le32(Ptr + 4);
+    const bool Graphic = F.Type == TPxFieldType::Graphic;
+    if (Length == 0)
+        return QByteArray();
+    if (qint64(Length) <= Leader && !Graphic)
+        return QByteArray(reinterpret_cast<const char*>(Field), Length);
+    OpenBlobFile();
+    const QString Name = FInfo.Fields[Index].Name;
+    if (!FBlobData)
+        throw EDatabaseError(QStringLiteral("%1: the blob file of field \"%2\" is missing")
+                                 .arg(QDir::toNativeSeparators(FPath), Name));
+    auto BlobCorrupt = [&](const QString& Fault) {
+        throw EDatabaseError(QStringLiteral("%1 is corrupt: %2")
+                                 .arg(QDir::toNativeSeparators(FBlobFile->fileName()), Fault));
+    };
+    const qint64 Block = Offset & ~quint32(0xFF);
+    const int Slot = int(Offset & 0xFF);
+    if (Block + 12 > FBlobSize)
+        BlobCorrupt(QStringLiteral("a blob of field \"%1\" lies past the end of the file").arg(Name));
+    const uchar* B = FBlobData + Block;
+    qint64 DataStart = 0;
+    if (Slot == 0xFF) {
+        // A block of its own: type 2, then the chunk count, length, modification number.
+        if (B[0] != 2)
+            BlobCorrupt(QStringLiteral("a blob of field \"%1\" points to a block of type %2").arg(Name).arg(B[0]));
+        DataStart = Block + 9;
+    } else {
+        // A shared block: type 3, a table of 64 five-byte entries at 12.
+        if (B[0] != 3 || Slot >= 64)
+            BlobCorrupt(QStringLiteral("a blob of field \"%1\" points to a block of type %2").arg(Name).arg(B[0]));
+        const uchar* E = B + 12 + 5 * Slot;
+        if (qint64(Length) > qint64(E[1]) * 16)
+            BlobCorrupt(QStringLiteral("a blob of field \"%1\" is longer than its slot").arg(Name));
+        DataStart = Block + qint64(E[0]) * 16;
+    }
+    if (DataStart + qint64(Length) > FBlobSize)
+        BlobCorrupt(QStringLiteral("a blob of field \"%1\" lies past the end of the file").arg(Name));
+    // Graphics carry an 8-byte prefix of their own before the picture.
+    const int Skip = (Graphic && Length >= 8) ? 8 : 0;
+    return QByteArray(reinterpret_cast<const char*>(FBlobData + DataStart + Skip), qsizetype(Length) - Skip);
+}
+
+bool TPxReaderPrivate::IsNull(int Index, const uchar* Record) const
+{
+    const TPxField& F = FFields[Index];
+    const uchar* P = Record + F.Offset;
+    switch (F.Type) {
+    case TPxFieldType::Alpha:
+        return P[0] == 0;
+    case TPxFieldType::Memo:
+    case TPxFieldType::Blob:
+    case TPxFieldType::FmtMemo:
+    case TPxFieldType::Ole:
+    case TPxFieldType::Graphic:
+        return Le32(P + F.Size - 6) == 0;
+    default:
+        return AllZero(P, F.Size);
+    }
+}
+
+QVariant TPxReaderPrivate::Value(int Index, const uchar* Record) const
+{
+    if (IsNull(Index, Record))
+        return QVariant();
+    const TPxField& F = FFields[Index];
+    const uchar* P = Record + F.Offset;
+    switch (F.Type) {
+    case TPxFieldType::Alpha:
+        return FCodePage->Decode(reinterpret_cast<const char*>(P), F.Size);
+    case TPxFieldType::Date:
+        return QDate::fromJulianDay(DecodeInt32(P) + PxFormat::JulianOffset);
+    case TPxFieldType::Short:
+        return int(DecodeInt16(P));
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+        return int(DecodeInt32(P));
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+        return DecodeDouble(P);
+    case TPxFieldType::Logical:
+        return P[0] != 0x80;
+    case TPxFieldType::Time: {
+        const QTime T = QTime::fromMSecsSinceStartOfDay(DecodeInt32(P));
+        return T.isValid() ? QVariant(T) : QVariant();
+    }
+    case TPxFieldType::Timestamp: {
+        const double Ms = DecodeDouble(P);
+        if (!std::isfinite(Ms) || std::fabs(Ms) > 1e17)
+            return QVariant();
+        const qint64 Total = qint64(std::llround(Ms));
+        const qint64 Days = Total >= 0 ? Total / 86400000 : -((-Total + 86399999) / 86400000);
+        const int Rest = int(Total - Days * 86400000);
+        return QDateTime(QDate::fromJulianDay(Days + PxFormat::JulianOffset), QTime::fromMSecsSinceStartOfDay(Rest));
+    }
+    case TPxFieldType::Bcd:
+        return DecodeBcd(P, F.Decimals);
+    case TPxFieldType::Bytes:
+        return QByteArray(reinterpret_cast<const char*>(P), F.Size);
+    case TPxFieldType::Memo:
+    case TPxFieldType::FmtMemo: {
+        const QByteArray Data = BlobData(Index, P);
+        return FCodePage->Decode(Data.constData(), Data.size());
+    }
+    case TPxFieldType::Blob:
+    case TPxFieldType::Ole:
+    case TPxFieldType::Graphic:
+        return BlobData(Index, P);
+    }
+    return QVariant();
+}
+
+TPxReader::TPxReader(const QString& Path) : d(std::make_unique<TPxReaderPrivate>(Path))
+{
+    if (!d->FFile.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot open table %1: %2")
+                                 .arg(QDir::toNativeSeparators(Path), d->FFile.errorString()));
+    d->FSize = d->FFile.size();
+    d->FData = d->FSize > 0 ? d->FFile.map(0, d->FSize) : nullptr;
+    if (!d->FData) {
+        d->FBuffer = d->FFile.readAll();
+        d->FData = reinterpret_cast<const uchar*>(d->FBuffer.constData());
+        d->FSize = d->FBuffer.size();
+    }
+    d->ReadHeader();
+    d->WalkChain();
+}
+
+TPxReader::~TPxReader() = default;
+
+const TPxTableInfo& TPxReader::Info() const { return d->FInfo; }
+
+void TPxReader::ForEachView(const std::function<bool(const TPxRecordView&)>& Sink)
+{
+    const qint64 BlockSize = d->FInfo.BlockSize;
+    const int RecordSize = d->FInfo.RecordSize;
+    for (int I = 0; I < d->FChain.size(); ++I) {
+        const uchar* R = d->FData + d->FHeaderSize + (d->FChain[I] - 1) * BlockSize + PxFormat::BlockHeader;
+        for (int K = 0; K < d->FChainCount[I]; ++K, R += RecordSize)
+            if (!Sink(TPxRecordView(d.get(), R)))
+                return;
+    }
+}
+
+void TPxReader::ForEach(const std::function<bool(const TPxRecord&)>& Sink)
+{
+    TPxRecord Record;
+    ForEachView([&](const TPxRecordView& View) {
+        View.ToRecord(Record);
+        return Sink(Record);
+    });
+}
+
+QList<TPxRecord> TPxReader::ReadAll()
+{
+    QList<TPxRecord> All;
+    All.reserve(d->FInfo.RecordCount);
+    ForEachView([&](const TPxRecordView& View) {
+        TPxRecord Record;
+        View.ToRecord(Record);
+        All.append(std::move(Record));
+        return true;
+    });
+    return All;
+}
+
+int TPxRecordView::FieldCount() const { return int(d->FFields.size()); }
+bool TPxRecordView::IsNull(int Index) const { return d->IsNull(Index, FRecord); }
+QVariant TPxRecordView::Value(int Index) const { return d->Value(Index, FRecord); }
+const uchar* TPxRecordView::Raw(int Index) const { return FRecord + d->FFields[Index].Offset; }
+
+qint32 TPxRecordView::AsInt(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    const uchar* P = FRecord + F.Offset;
+    if (F.Type == TPxFieldType::Short)
+        return (P[0] | P[1]) ? DecodeInt16(P) : 0;
+    if (F.Size == 4 && F.Type != TPxFieldType::Alpha && F.Type != TPxFieldType::Bytes)
+        return AllZero(P, 4) ? 0 : DecodeInt32(P);
+    return d->Value(Index, FRecord).toInt();
+}
+
+double TPxRecordView::AsDouble(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    const uchar* P = FRecord + F.Offset;
+    switch (F.Type) {
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+        return AllZero(P, 8) ? 0.0 : DecodeDouble(P);
+    case TPxFieldType::Short:
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+        return AsInt(Index);
+    case TPxFieldType::Bcd:
+        return AllZero(P, 17) ? 0.0 : DecodeBcd(P, F.Decimals);
+    default:
+        return d->Value(Index, FRecord).toDouble();
+    }
+}
+
+QString TPxRecordView::AsString(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    if (F.Type == TPxFieldType::Alpha)
+        return d->FCodePage->Decode(reinterpret_cast<const char*>(FRecord + F.Offset), F.Size);
+    return d->Value(Index, FRecord).toString();
+}
+
+QDate TPxRecordView::AsDate(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    const uchar* P = FRecord + F.Offset;
+    if (F.Type == TPxFieldType::Date)
+        return AllZero(P, 4) ? QDate() : QDate::fromJulianDay(DecodeInt32(P) + PxFormat::JulianOffset);
+    return d->Value(Index, FRecord).toDate();
+}
+
+QTime TPxRecordView::AsTime(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    const uchar* P = FRecord + F.Offset;
+    if (F.Type == TPxFieldType::Time)
+        return AllZero(P, 4) ? QTime() : QTime::fromMSecsSinceStartOfDay(DecodeInt32(P));
+    return d->Value(Index, FRecord).toTime();
+}
+
+QDateTime TPxRecordView::AsDateTime(int Index) const { return d->Value(Index, FRecord).toDateTime(); }
+
+bool TPxRecordView::AsBool(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    if (F.Type == TPxFieldType::Logical) {
+        const uchar B = FRecord[F.Offset];
+        return B != 0 && B != 0x80;
+    }
+    return d->Value(Index, FRecord).toBool();
+}
+
+QByteArray TPxRecordView::AsBytes(int Index) const
+{
+    const TPxField& F = d->FFields[Index];
+    switch (F.Type) {
+    case TPxFieldType::Memo:
+    case TPxFieldType::Blob:
+    case TPxFieldType::FmtMemo:
+    case TPxFieldType::Ole:
+    case TPxFieldType::Graphic:
+        return d->BlobData(Index, FRecord + F.Offset);
+    default:
+        return QByteArray(reinterpret_cast<const char*>(FRecord + F.Offset), F.Size);
+    }
+}
+
+void TPxRecordView::ToRecord(TPxRecord& Record) const
+{
+    const int N = FieldCount();
+    if (Record.size() != N)
+        Record.resize(N);
+    for (int I = 0; I < N; ++I)
+        Record[I] = d->Value(I, FRecord);
+}
+
+QString PxFindFile(const QString& Dir, const QString& Name)
+{
+    const QDir D(Dir);
+    if (Name.isEmpty() || !D.exists())
+        return QString();
+    const QString Exact = D.filePath(Name);
+    if (QFileInfo(Exact).isFile())
+        return Exact;
+    const QStringList Entries = D.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& E : Entries)
+        if (E.compare(Name, Qt::CaseInsensitive) == 0)
+            return D.filePath(E);
+    return QString();
+}

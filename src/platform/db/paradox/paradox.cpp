@@ -1,1 +1,0 @@
-// Placeholder until the codec has sources of its own.
