@@ -35,6 +35,7 @@ struct TQRPageRect {
     TPen Pen;
     double PenWidth = 1;                             // tenths of a millimetre; 0 draws no outline
     TBrush Brush;                                    // bsClear fills nothing
+    bool Ellipse = false;                            // the ellipse inscribed in the box
 };
 
 struct TQRPageImage {

@@ -1,0 +1,194 @@
+#include "platform/report/TQRFontMap.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <vector>
+
+struct TQRFontMap::TFontEntry {
+    QFont Font;
+    std::unique_ptr<QFontMetricsF> Metrics;
+    // Widths of texts met before: most report texts repeat (captions, codes,
+    // dates); the cache is dropped when it grows large so that a run of
+    // distinct numbers does not hold memory for nothing.
+    QHash<QString, double> Widths;
+};
+
+namespace {
+
+// A device of 96 dots per inch for measuring, whatever the screen says.
+const QImage& MeasureDevice()
+{
+    static const QImage Device = [] {
+        QImage I(1, 1, QImage::Format_ARGB32);
+        I.setDotsPerMeterX(3780); // 96.012 dpi, which Qt reads back as 96
+        I.setDotsPerMeterY(3780);
+        return I;
+    }();
+    return Device;
+}
+
+QString FontKey(const TFont& F)
+{
+    return F.Name.toLower() + QLatin1Char('|') + QString::number(F.Size) + QLatin1Char('|')
+        + QString::number(F.Style) + QLatin1Char('|') + QString::number(F.Color) + QLatin1Char('|')
+        + QString::number(F.Charset) + QLatin1Char('|') + QString::number(int(F.Pitch));
+}
+
+// The Windows name without the script suffix of its code-page variants ("Arial CE", "Arial Cyr").
+QString BaseName(const QString& Name)
+{
+    static const char* const Suffixes[] = {" CE", " Cyr", " Greek", " Tur", " Baltic", " CYR", " (Hebrew)", " (Arabic)"};
+    for (const char* S : Suffixes)
+        if (Name.endsWith(QLatin1String(S), Qt::CaseInsensitive))
+            return Name.left(Name.size() - qsizetype(qstrlen(S))).trimmed();
+    return Name.trimmed();
+}
+
+constexpr size_t MaxCachedWidths = 50000;
+
+} // namespace
+
+TQRFontMap::TQRFontMap() = default;
+TQRFontMap::~TQRFontMap() = default;
+
+TQRFontMap& TQRFontMap::Instance()
+{
+    static TQRFontMap Map;
+    return Map;
+}
+
+QString TQRFontMap::Resolve(const QString& WindowsName, bool* SameMetrics)
+{
+    const QString Key = WindowsName.toLower();
+    auto It = FResolved.constFind(Key);
+    if (It == FResolved.constEnd()) {
+        static const struct { const char* Windows; const char* Family; } Compatible[] = {
+            {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"},
+            {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+            {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"}};
+        const QString Base = BaseName(WindowsName).toLower();
+        QString Family;
+        bool Same = false;
+        for (const auto& C : Compatible)
+            if (Base == QLatin1String(C.Windows)) {
+                Family = QLatin1String(C.Family);
+                Same = true;
+            }
+        if (Family.isEmpty()) {
+            const QStringList Installed = QFontDatabase::families();
+            for (const QString& F : Installed)
+                if (F.compare(WindowsName, Qt::CaseInsensitive) == 0 || F.compare(BaseName(WindowsName), Qt::CaseInsensitive) == 0) {
+                    Family = F;
+                    Same = true;
+                    break;
+                }
+        }
+        if (Family.isEmpty()) {
+            Family = QStringLiteral("Liberation Sans");
+            Same = false;
+        }
+        It = FResolved.insert(Key, Family);
+        FSameMetrics.insert(Key, Same);
+    }
+    const bool Same = FSameMetrics.value(Key);
+    if (!Same && !WindowsName.isEmpty()) {
+        const TNotice N{WindowsName, *It};
+        if (!FNotices.contains(N))
+            FNotices.append(N);
+    }
+    if (SameMetrics)
+        *SameMetrics = Same;
+    return *It;
+}
+
+QFont TQRFontMap::MakeFont(const TFont& F)
+{
+    QFont Q(Resolve(F.Name));
+    Q.setPointSizeF(F.Size > 0 ? F.Size : 10);
+    Q.setBold(F.Style & fsBold);
+    Q.setItalic(F.Style & fsItalic);
+    Q.setUnderline(F.Style & fsUnderline);
+    Q.setStrikeOut(F.Style & fsStrikeOut);
+    Q.setHintingPreference(QFont::PreferNoHinting);
+    // Without merging, a glyph missing from the font is not fetched from
+    // another font of other widths behind the layout's back.
+    Q.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    return Q;
+}
+
+int TQRFontMap::FontIndex(const TFont& F)
+{
+    const QString Key = FontKey(F);
+    auto It = FFontIndex.constFind(Key);
+    if (It != FFontIndex.constEnd())
+        return *It;
+    const int Index = int(FFonts.size());
+    FFonts.append(F);
+    FFontIndex.insert(Key, Index);
+    FEntries.push_back(nullptr);
+    return Index;
+}
+
+TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
+{
+    std::unique_ptr<TFontEntry>& E = FEntries.at(size_t(FontIndex));
+    if (!E) {
+        E = std::make_unique<TFontEntry>();
+        E->Font = MakeFont(FFonts.at(FontIndex));
+        E->Metrics = std::make_unique<QFontMetricsF>(E->Font, &MeasureDevice());
+    }
+    return *E;
+}
+
+double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
+{
+    TFontEntry& E = Entry(FontIndex);
+    auto It = E.Widths.constFind(Text);
+    if (It != E.Widths.constEnd())
+        return *It;
+    const double W = E.Metrics->horizontalAdvance(Text);
+    if (size_t(E.Widths.size()) >= MaxCachedWidths)
+        E.Widths.clear();
+    E.Widths.insert(Text, W);
+    return W;
+}
+
+double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->height(); }
+
+double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent(); }
+
+QStringList TQRFontMap::WrapText(int FontIndex, const QString& Text, double Width)
+{
+    QStringList Lines;
+    const QStringList Paragraphs = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString& P : Paragraphs) {
+        QString Line;
+        const QStringList Words = P.split(QLatin1Char(' '));
+        for (const QString& W : Words) {
+            const QString Candidate = Line.isEmpty() ? W : Line + QLatin1Char(' ') + W;
+            if (Line.isEmpty() || TextWidth(FontIndex, Candidate) <= Width) {
+                Line = Candidate;
+            } else {
+                Lines << Line;
+                Line = W;
+            }
+            // A single word wider than the line is cut between characters.
+            while (TextWidth(FontIndex, Line) > Width && Line.size() > 1) {
+                int Fit = 1;
+                while (Fit < Line.size() && TextWidth(FontIndex, Line.left(Fit + 1)) <= Width)
+                    ++Fit;
+                Lines << Line.left(Fit);
+                Line = Line.mid(Fit);
+            }
+        }
+        Lines << Line;
+    }
+    return Lines;
+}
+
+QString TQRFontMap::NoticeText(const TNotice& N)
+{
+    return QStringLiteral("Fontul \"%1\" nu exista; s-a folosit \"%2\", cu alte dimensiuni.").arg(N.Requested, N.Used);
+}

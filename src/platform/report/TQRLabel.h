@@ -1,0 +1,11 @@
+#pragma once
+// TQRLabel: a fixed text (Caption), printed as label-like printables are.
+#include "platform/report/TQRPrintable.h"
+
+class TQRLabel : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    QString ClassName() const override { return QStringLiteral("TQRLabel"); }
+    QString Caption;
+    void Print(TQRPrintContext& Context) override;
+};

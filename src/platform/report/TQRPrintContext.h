@@ -1,0 +1,39 @@
+#pragma once
+// What a band and its printables print into: the page being made, the
+// band's place on it, and the state of the production (page number, record
+// number, time of printing). Positions given to it are pixels at 96 per
+// inch relative to the band; it writes tenths of a millimetre on the page.
+#include "platform/components/TGraphics.h"
+#include "platform/report/TQRFrame.h"
+#include "platform/report/TQRPage.h"
+
+#include <QDateTime>
+#include <QString>
+
+class TQRFontMap;
+class TQuickRep;
+
+constexpr double QRTenthsPerPixel = 254.0 / 96.0;
+
+struct TQRPrintContext {
+    TQuickRep* Report = nullptr;
+    TQRFontMap* Fonts = nullptr;
+    TQRPage* Page = nullptr;
+    double OriginX = 0, OriginY = 0;   // the band's top-left corner on the paper, tenths of a millimetre
+    double BandWidth = 0;              // pixels
+    double BandHeight = 0;             // pixels
+    int PageNumber = 0;                // from 1
+    long long DetailNo = 0;            // records printed so far, the current one included
+    long long RecordCount = 0;
+    QDateTime Now;                     // fixed for one production
+
+    double X(double Px) const { return OriginX + Px * QRTenthsPerPixel; }
+    double Y(double Px) const { return OriginY + Px * QRTenthsPerPixel; }
+    void AddLine(double X1, double Y1, double X2, double Y2, const TPen& Pen) const;
+    // The drawn sides of Frame around the box (pixels relative to the band).
+    void AddFrame(double Left, double Top, double Width, double Height, const TQRFrame& Frame) const;
+};
+
+// A colour as printed on white paper: system colours become their usual
+// values (window text black, window white, button face silver).
+TColor QRPrintColor(TColor AColor);

@@ -1,0 +1,166 @@
+#include "platform/report/TQRPrintable.h"
+
+#include "platform/report/TQRCustomBand.h"
+#include "platform/report/TQRFontMap.h"
+#include "platform/report/TQRPrintContext.h"
+#include "platform/report/TQuickRep.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+TColor QRPrintColor(TColor AColor)
+{
+    if ((quint32(AColor) & 0xFF000000u) != 0x80000000u)
+        return AColor;
+    switch (quint32(AColor) & 0xFFu) {
+    case 5: return clWhite;    // window
+    case 15: return clSilver;  // button face
+    case 16: return clGray;    // button shadow
+    case 20: return clWhite;   // button highlight
+    default: return clBlack;   // texts and frames
+    }
+}
+
+void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const TPen& Pen) const
+{
+    if (Pen.Style == psClear)
+        return;
+    TQRPageLine L;
+    L.X1 = X(X1);
+    L.Y1 = Y(Y1);
+    L.X2 = X(X2);
+    L.Y2 = Y(Y2);
+    L.Pen = Pen;
+    L.Pen.Color = QRPrintColor(Pen.Color);
+    L.PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
+    Page->AddLine(L);
+}
+
+void TQRPrintContext::AddFrame(double Left, double Top, double Width, double Height, const TQRFrame& Frame) const
+{
+    if (!Frame.Any())
+        return;
+    TPen Pen;
+    Pen.Color = Frame.Color;
+    Pen.Style = Frame.Style;
+    Pen.Width = Frame.Width;
+    const double R = Left + Width, B = Top + Height;
+    if (Frame.DrawTop)
+        AddLine(Left, Top, R, Top, Pen);
+    if (Frame.DrawBottom)
+        AddLine(Left, B, R, B, Pen);
+    if (Frame.DrawLeft)
+        AddLine(Left, Top, Left, B, Pen);
+    if (Frame.DrawRight)
+        AddLine(R, Top, R, B, Pen);
+}
+
+TQRPrintable::TQRPrintable(TComponent* AOwner) : TComponent(AOwner) {}
+
+TQRPrintable::~TQRPrintable() { SetParent(nullptr); }
+
+void TQRPrintable::SetParent(TQRCustomBand* ABand)
+{
+    if (FParent == ABand)
+        return;
+    if (FParent)
+        FParent->FPrintables.removeOne(this);
+    FParent = ABand;
+    if (FParent)
+        FParent->FPrintables.append(this);
+}
+
+void TQRPrintable::BringToFront()
+{
+    if (!FParent)
+        return;
+    FParent->FPrintables.removeOne(this);
+    FParent->FPrintables.append(this);
+}
+
+TFont TQRPrintable::EffectiveFont() const
+{
+    if (ParentFont && FParent && FParent->ParentReport())
+        return FParent->ParentReport()->Font;
+    return Font;
+}
+
+void TQRPrintable::BeginProduction(TQRPrintContext& Context)
+{
+    FFontIndex = -1;
+    DoBeginProduction(Context);
+}
+
+void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
+{
+    TQRFontMap& Fonts = *C.Fonts;
+    if (FFontIndex < 0)
+        FFontIndex = Fonts.FontIndex(EffectiveFont());
+    const double LineHeight = Fonts.LineHeight(FFontIndex);
+
+    double L = Left, T = Top, W = Width, H = Height;
+    QStringList Lines;
+    if (AutoSize) {
+        Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+        double Widest = 0;
+        for (const QString& Line : Lines)
+            Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
+        // The text grows away from the edge it is aligned to.
+        if (Alignment == taRightJustify)
+            L = Left + Width - Widest;
+        else if (Alignment == taCenter)
+            L = Left + (Width - Widest) / 2;
+        W = Widest;
+        H = LineHeight * double(Lines.size());
+    } else if (Wrap && WordWrap) {
+        Lines = Fonts.WrapText(FFontIndex, Text, W);
+    } else {
+        Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    }
+    if (AlignToBand) {
+        if (Alignment == taRightJustify)
+            L = C.BandWidth - W;
+        else if (Alignment == taCenter)
+            L = (C.BandWidth - W) / 2;
+        else
+            L = 0;
+    }
+
+    const TColor Back = Transparent ? clNone : QRPrintColor(Color);
+    if (Back != clNone && Back != clWhite) { // white on white paper is not drawn
+        TQRPageRect R;
+        R.Left = C.X(L);
+        R.Top = C.Y(T);
+        R.Width = W * QRTenthsPerPixel;
+        R.Height = H * QRTenthsPerPixel;
+        R.PenWidth = 0;
+        R.Brush.Color = Back;
+        R.Brush.Style = bsSolid;
+        C.Page->AddRect(R);
+    }
+    C.AddFrame(L, T, W, H, Frame);
+
+    const TFont& F = Fonts.FontAt(FFontIndex);
+    const TColor TextColor = QRPrintColor(F.Color);
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        const double LineTop = T + double(i) * LineHeight;
+        // Lines that do not fit wholly in a fixed height are left out (the first always prints, clipped).
+        if (!AutoSize && i > 0 && LineTop + LineHeight > T + H + 0.01)
+            break;
+        if (Lines.at(i).isEmpty())
+            continue;
+        TQRPageText Item;
+        Item.Left = C.X(L);
+        Item.Top = C.Y(LineTop);
+        Item.Width = W * QRTenthsPerPixel;
+        Item.Height = LineHeight * QRTenthsPerPixel;
+        Item.Text = Lines.at(i);
+        Item.Font = F;
+        Item.Color = TextColor;
+        Item.BackColor = Back == clWhite ? clNone : Back;
+        Item.Alignment = Alignment;
+        Item.Clip = !AutoSize;
+        C.Page->AddText(Item);
+    }
+}

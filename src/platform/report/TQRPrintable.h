@@ -1,0 +1,61 @@
+#pragma once
+// TQRPrintable: the base of everything printed on a band. Position and size
+// are pixels at 96 per inch relative to the band (at 100 % zoom). The
+// printable is owned by its owner (the form or report that created it) and
+// printed with its parent band; freeing either side takes it out of the other.
+#include "platform/components/TComponent.h"
+#include "platform/components/TGraphics.h"
+#include "platform/report/TQRFrame.h"
+
+#include <QString>
+
+class TQRCustomBand;
+struct TQRPrintContext;
+
+class TQRPrintable : public TComponent {
+public:
+    explicit TQRPrintable(TComponent* AOwner = nullptr);
+    ~TQRPrintable() override;
+    QString ClassName() const override { return QStringLiteral("TQRPrintable"); }
+
+    TQRCustomBand* Parent() const { return FParent; }
+    // Moves the printable onto ABand (appended last, so drawn on top); nullptr takes it off.
+    void SetParent(TQRCustomBand* ABand);
+    // Draws it above the other printables of its band.
+    void BringToFront();
+
+    int Left = 0, Top = 0, Width = 65, Height = 17;
+    TAlignment Alignment = taLeftJustify;
+    bool AlignToBand = false;
+    bool AutoSize = false;
+    bool AutoStretch = false;
+    TFont Font;
+    bool ParentFont = true;        // print with the report's font
+    TQRFrame Frame;
+    TColor Color = clWhite;
+    bool Transparent = false;
+    bool WordWrap = true;
+    bool Enabled = true;
+
+    // The font printed with: the report's when ParentFont is set.
+    TFont EffectiveFont() const;
+    void SetFont(const TFont& AFont) { Font = AFont; ParentFont = false; }
+
+    // Called once at the start of a production, before any record.
+    void BeginProduction(TQRPrintContext& Context);
+    // Called for every record the report goes through, before its bands print.
+    virtual void UpdateRecord(TQRPrintContext&) {}
+    // Draws the printable onto the context's page.
+    virtual void Print(TQRPrintContext& Context) = 0;
+
+protected:
+    virtual void DoBeginProduction(TQRPrintContext&) {}
+    // Prints Text as label-like printables do: AutoSize, AlignToBand,
+    // alignment, word wrap clipped to the fixed height, background and frame.
+    void PrintText(TQRPrintContext& Context, const QString& Text, bool Wrap);
+
+private:
+    TQRCustomBand* FParent = nullptr;
+    int FFontIndex = -1; // in the font map, resolved per production
+    friend class TQRCustomBand;
+};

@@ -1,0 +1,347 @@
+// The printables' printing: labels, system data, expressions, data texts,
+// totals, memos, shapes, pictures and the ruled grid.
+#include "platform/components/Exception.h"
+#include "platform/report/TFormatSettings.h"
+#include "platform/report/TQRDataAccess.h"
+#include "platform/report/TQRDBCalc.h"
+#include "platform/report/TQRDBText.h"
+#include "platform/report/TQRExpr.h"
+#include "platform/report/TQRImage.h"
+#include "platform/report/TQRLabel.h"
+#include "platform/report/TQRMemo.h"
+#include "platform/report/TQRPrintContext.h"
+#include "platform/report/TQRPrintableGrid.h"
+#include "platform/report/TQRShape.h"
+#include "platform/report/TQRSysData.h"
+#include "platform/report/TQuickRep.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+#include <algorithm>
+
+// --- TQRLabel, TQRMemo -------------------------------------------------------
+
+void TQRLabel::Print(TQRPrintContext& Context) { PrintText(Context, Caption, true); }
+
+void TQRMemo::Print(TQRPrintContext& Context) { PrintText(Context, Lines.join(QLatin1Char('\n')), true); }
+
+// --- TQRSysData ----------------------------------------------------------------
+
+namespace {
+const char* const SysDataNames[] = {"qrsTime", "qrsDate", "qrsDateTime", "qrsPageNumber", "qrsReportTitle",
+                                    "qrsDetailCount", "qrsDetailNo"};
+const char* const ShapeNames[] = {"qrsRectangle", "qrsCircle", "qrsVertLine", "qrsHorLine", "qrsTopAndBottom",
+                                  "qrsRightAndLeft"};
+const char* const CalcNames[] = {"qrcSum", "qrcCount", "qrcMax", "qrcMin", "qrcAverage"};
+const char* const CalcFunctions[] = {"SUM", "COUNT", "MAX", "MIN", "AVERAGE"};
+
+template <typename E, size_t N>
+bool EnumFromName(const char* const (&Names)[N], const QString& AName, E& AValue)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (AName.compare(QLatin1String(Names[i]), Qt::CaseInsensitive) == 0) {
+            AValue = E(i);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+QString SysDataTypeName(TQRSysDataType AType) { return QLatin1String(SysDataNames[AType]); }
+bool SysDataTypeFromName(const QString& AName, TQRSysDataType& AType) { return EnumFromName(SysDataNames, AName, AType); }
+QString ShapeTypeName(TQRShapeType AType) { return QLatin1String(ShapeNames[AType]); }
+bool ShapeTypeFromName(const QString& AName, TQRShapeType& AType) { return EnumFromName(ShapeNames, AName, AType); }
+QString CalcOperationName(TQRCalcOperation AOp) { return QLatin1String(CalcNames[AOp]); }
+bool CalcOperationFromName(const QString& AName, TQRCalcOperation& AOp) { return EnumFromName(CalcNames, AName, AOp); }
+
+QString TQRSysData::TextIn(const TQRPrintContext& C) const
+{
+    const TFormatSettings& F = FormatSettings();
+    QString Value;
+    switch (Data) {
+    case qrsTime: Value = C.Now.time().toString(F.LongTimeFormat); break;
+    case qrsDate: Value = C.Now.date().toString(F.ShortDateFormat); break;
+    case qrsDateTime:
+        Value = C.Now.date().toString(F.ShortDateFormat) + QLatin1Char(' ') + C.Now.time().toString(F.LongTimeFormat);
+        break;
+    case qrsPageNumber: Value = QString::number(C.PageNumber); break;
+    case qrsReportTitle: Value = C.Report ? C.Report->ReportTitle : QString(); break;
+    case qrsDetailCount: Value = QString::number(C.RecordCount); break;
+    case qrsDetailNo: Value = QString::number(C.DetailNo); break;
+    }
+    return Text + Value;
+}
+
+void TQRSysData::Print(TQRPrintContext& Context) { PrintText(Context, TextIn(Context), false); }
+
+// --- TQRExpr, TQRDBCalc -------------------------------------------------------------
+
+TQRExpr::TQRExpr(TComponent* AOwner) : TQRPrintable(AOwner) {}
+TQRExpr::~TQRExpr() = default;
+
+TDataSet* TQRExpr::ExprDataSet(const TQRPrintContext& Context) const
+{
+    return Context.Report ? Context.Report->DataSet : nullptr;
+}
+
+void TQRExpr::DoBeginProduction(TQRPrintContext& Context)
+{
+    FCompiled.Compile(EffectiveExpression());
+    FDataSet = ExprDataSet(Context);
+    FFieldIndex.clear();
+}
+
+TQRFieldLookup TQRExpr::Lookup()
+{
+    return [this](const QString& Name) -> TQRValue {
+        if (!FDataSet)
+            throw EConvertError(QStringLiteral("Field '%1' not found").arg(Name));
+        const QString Key = Name.toLower();
+        auto It = FFieldIndex.constFind(Key);
+        if (It == FFieldIndex.constEnd())
+            It = FFieldIndex.insert(Key, QRData::FieldByName(*FDataSet, Name));
+        return QRData::Value(*FDataSet, *It);
+    };
+}
+
+void TQRExpr::UpdateRecord(TQRPrintContext&)
+{
+    if (FCompiled.HasAggregates())
+        FCompiled.Update(Lookup());
+}
+
+QString TQRExpr::CurrentText()
+{
+    const TQRValue V = FCompiled.Value(Lookup());
+    switch (V.Kind) {
+    case TQRValue::vkNumber: return QRFormatFloat(EffectiveMask(), V.Number);
+    case TQRValue::vkNull: return QString();
+    default: return V.AsText();
+    }
+}
+
+void TQRExpr::Print(TQRPrintContext& Context)
+{
+    PrintText(Context, CurrentText(), true);
+    if (ResetAfterPrint)
+        FCompiled.Reset();
+}
+
+namespace {
+// A field name as an expression names it: in brackets when it is no plain word.
+QString FieldReference(const QString& Field)
+{
+    for (QChar C : Field)
+        if (!C.isLetterOrNumber() && C != QLatin1Char('_'))
+            return QLatin1Char('[') + Field + QLatin1Char(']');
+    return Field;
+}
+} // namespace
+
+void TQRDBCalc::SetDataField(const QString& AField)
+{
+    FDataField = AField;
+    Expression = Operation == qrcCount ? QStringLiteral("COUNT")
+                                       : QLatin1String(CalcFunctions[Operation]) + QLatin1Char('(') + FieldReference(AField) + QLatin1Char(')');
+}
+
+QString TQRDBCalc::EffectiveExpression() const
+{
+    const QString Bare = Expression.trimmed();
+    for (int Op = 0; Op <= int(qrcAverage); ++Op)
+        if (Bare.compare(QLatin1String(CalcFunctions[Op]), Qt::CaseInsensitive) == 0) {
+            if (Op == qrcCount || FDataField.isEmpty())
+                return Op == qrcCount ? QStringLiteral("COUNT") : QString();
+            return QLatin1String(CalcFunctions[Op]) + QLatin1Char('(') + FieldReference(FDataField) + QLatin1Char(')');
+        }
+    if (Bare.isEmpty() && !FDataField.isEmpty())
+        return QLatin1String(CalcFunctions[Operation]) + QLatin1Char('(') + FieldReference(FDataField) + QLatin1Char(')');
+    return Expression;
+}
+
+TDataSet* TQRDBCalc::ExprDataSet(const TQRPrintContext& Context) const
+{
+    if (auto* D = dynamic_cast<TDataSet*>(DataSource))
+        return D;
+    return TQRExpr::ExprDataSet(Context);
+}
+
+// --- TQRDBText -----------------------------------------------------------------
+
+void TQRDBText::DoBeginProduction(TQRPrintContext&) { FField = -1; }
+
+QString TQRDBText::CurrentText() const
+{
+    if (!DataSet || DataField.isEmpty())
+        return QString();
+    auto* Self = const_cast<TQRDBText*>(this);
+    if (FField < 0)
+        Self->FField = QRData::FieldByName(*DataSet, DataField);
+    TQRRecordSource& S = QRData::Source(*DataSet);
+    if (S.RSIsNull(FField))
+        return QString();
+    const TQRFieldKind Kind = S.RSFieldKind(FField);
+    if (!Mask.isEmpty() && (Kind == TQRFieldKind::Float || Kind == TQRFieldKind::Integer))
+        return QRFormatFloat(Mask, S.RSFloat(FField));
+    return QRData::DisplayText(*DataSet, FField);
+}
+
+void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }
+
+// --- TQRShape ----------------------------------------------------------------------
+
+void TQRShape::Print(TQRPrintContext& C)
+{
+    const double L = Left, T = Top, W = Width, H = Height;
+    switch (Shape) {
+    case qrsRectangle:
+    case qrsCircle: {
+        TQRPageRect R;
+        R.Left = C.X(L);
+        R.Top = C.Y(T);
+        R.Width = W * QRTenthsPerPixel;
+        R.Height = H * QRTenthsPerPixel;
+        R.Pen = Pen;
+        R.Pen.Color = QRPrintColor(Pen.Color);
+        R.PenWidth = Pen.Style == psClear ? 0 : std::max(1, Pen.Width) * QRTenthsPerPixel;
+        R.Brush = Brush;
+        R.Brush.Color = QRPrintColor(Brush.Color);
+        R.Ellipse = Shape == qrsCircle;
+        C.Page->AddRect(R);
+        break;
+    }
+    case qrsHorLine: C.AddLine(L, T + H / 2, L + W, T + H / 2, Pen); break;
+    case qrsVertLine: C.AddLine(L + W / 2, T, L + W / 2, T + H, Pen); break;
+    case qrsTopAndBottom:
+        C.AddLine(L, T, L + W, T, Pen);
+        C.AddLine(L, T + H, L + W, T + H, Pen);
+        break;
+    case qrsRightAndLeft:
+        C.AddLine(L, T, L, T + H, Pen);
+        C.AddLine(L + W, T, L + W, T + H, Pen);
+        break;
+    }
+}
+
+// --- TQRImage ----------------------------------------------------------------------
+
+void TQRImage::LoadPictureData(const QByteArray& Data)
+{
+    QImage I;
+    if (!Data.isEmpty()) {
+        const int NameLength = quint8(Data.at(0));
+        QByteArray Rest;
+        if (NameLength > 0 && NameLength < 64 && Data.size() > NameLength
+            && Data.at(1) == 'T') { // a graphic class name such as "TBitmap"
+            Rest = Data.mid(1 + NameLength);
+            if (Rest.size() >= 4 && qFromLittleEndian<quint32>(Rest.constData()) == quint32(Rest.size() - 4))
+                Rest = Rest.mid(4);
+        } else {
+            Rest = Data;
+        }
+        I.loadFromData(Rest);
+    }
+    if (I.isNull())
+        throw EReadError(QStringLiteral("The picture of '%1' cannot be read").arg(Name()));
+    Picture = I;
+}
+
+QByteArray TQRImage::PictureData() const
+{
+    if (Picture.isNull())
+        return QByteArray();
+    QByteArray Bmp;
+    QBuffer B(&Bmp);
+    B.open(QIODevice::WriteOnly);
+    Picture.save(&B, "BMP");
+    QByteArray Out;
+    Out.append(char(7)).append("TBitmap");
+    char Length[4];
+    qToLittleEndian<quint32>(quint32(Bmp.size()), Length);
+    Out.append(Length, 4).append(Bmp);
+    return Out;
+}
+
+void TQRImage::Print(TQRPrintContext& C)
+{
+    if (Picture.isNull())
+        return;
+    double L = Left, T = Top, W = Width, H = Height;
+    QImage Drawn = Picture;
+    if (AutoSize) {
+        W = Picture.width();
+        H = Picture.height();
+    } else if (!Stretch) {
+        double DrawW = std::min<double>(Picture.width(), W), DrawH = std::min<double>(Picture.height(), H);
+        double SrcX = 0, SrcY = 0;
+        if (Center) {
+            SrcX = std::max(0.0, (Picture.width() - W) / 2);
+            SrcY = std::max(0.0, (Picture.height() - H) / 2);
+            L += std::max(0.0, (W - Picture.width()) / 2);
+            T += std::max(0.0, (H - Picture.height()) / 2);
+        }
+        if (DrawW < Picture.width() || DrawH < Picture.height())
+            Drawn = Picture.copy(int(SrcX), int(SrcY), int(DrawW), int(DrawH));
+        W = DrawW;
+        H = DrawH;
+    }
+    TQRPageImage I;
+    I.Left = C.X(L);
+    I.Top = C.Y(T);
+    I.Width = W * QRTenthsPerPixel;
+    I.Height = H * QRTenthsPerPixel;
+    I.Image = Drawn;
+    C.Page->AddImage(I);
+    C.AddFrame(L, T, W, H, Frame);
+}
+
+// --- TQRPrintableGrid -------------------------------------------------------------
+
+QList<int> TQRPrintableGrid::EncodeLines(const QList<TQRGridLine>& Lines)
+{
+    QList<int> Values;
+    Values.reserve(Lines.size() * 5);
+    for (const TQRGridLine& L : Lines)
+        Values << L.Position << int(L.Pen.Color) << int(L.Pen.Style) << L.Pen.Width << L.Pen.Mode;
+    return Values;
+}
+
+QList<TQRGridLine> TQRPrintableGrid::DecodeLines(const QList<int>& Values)
+{
+    if (Values.size() % 5 != 0)
+        throw EReadError(QStringLiteral("Grid lines need five values each, %1 given").arg(Values.size()));
+    QList<TQRGridLine> Lines;
+    for (qsizetype i = 0; i < Values.size(); i += 5) {
+        TQRGridLine L;
+        L.Position = Values.at(i);
+        L.Pen.Color = TColor(Values.at(i + 1));
+        const int Style = Values.at(i + 2);
+        L.Pen.Style = Style >= psSolid && Style <= psInsideFrame ? TPenStyle(Style) : psSolid;
+        L.Pen.Width = Values.at(i + 3);
+        L.Pen.Mode = Values.at(i + 4);
+        Lines.append(L);
+    }
+    return Lines;
+}
+
+void TQRPrintableGrid::Print(TQRPrintContext& C)
+{
+    const double L = Left, T = Top, H = Height;
+    const double W = StretchGrid ? C.BandWidth - Left : Width;
+    const double Scale = Width > 0 ? W / Width : 1;
+    if (Margins.DrawTop)
+        C.AddLine(L, T, L + W, T, BorderPen);
+    if (Margins.DrawBottom)
+        C.AddLine(L, T + H, L + W, T + H, BorderPen);
+    if (Margins.DrawLeft)
+        C.AddLine(L, T, L, T + H, BorderPen);
+    if (Margins.DrawRight)
+        C.AddLine(L + W, T, L + W, T + H, BorderPen);
+    for (const TQRGridLine& Line : FColLines) {
+        const double X = L + Line.Position * Scale;
+        C.AddLine(X, T + VOffset, X, T + H, Line.Pen);
+    }
+    for (const TQRGridLine& Line : FRowLines)
+        C.AddLine(L, T + Line.Position, L + W, T + Line.Position, Line.Pen);
+}
