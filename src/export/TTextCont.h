@@ -1,0 +1,43 @@
+#pragma once
+// The text cell collector: gathers the positioned texts of one page into
+// rows, and the texts of a row into cells from left to right.
+//
+// A row is represented by its first cell, which is always its leftmost; the
+// row's vertical position is that cell's Y. A text joins the first row (in
+// row order) whose Y differs from its own by at most 1.5, else it starts a
+// new row at the end. Rows stay in the order in which they were started,
+// never sorted by Y; the cells of a row stand in ascending X, a text level
+// with a cell going after the first cell of the row but before any later
+// cell of the same X.
+//
+// The collector owns every cell it holds: First() and the links of the cells
+// are valid until the next Clear or the collector's destruction. Each Add
+// walks the rows from the first and then the cells of the matched row.
+#include "export/TTextRec.h"
+
+#include <deque>
+
+class TTextCont {
+public:
+    TTextCont() = default;
+    TTextCont(const TTextCont&) = delete;
+    TTextCont& operator=(const TTextCont&) = delete;
+
+    // Files Text at (X, Y) as a cell.
+    void Add(long double X, long double Y, const QString& Text);
+    // First cell of the first row; nullptr when nothing is held. Walk the
+    // rows through NextRow and the cells of a row through NextCell.
+    TTextRec* First() const { return FFirst; }
+    // Writes on every cell its row's kind: 0 when the row has one cell; 1
+    // when it has more and the row before has one cell or there is none; 2
+    // when both it and the row before have more than one.
+    void Classify();
+    // Releases every cell; First() becomes nullptr.
+    void Clear();
+
+private:
+    TTextRec* FFirst = nullptr;
+    // Storage of the cells. A deque never moves its elements when one is
+    // appended, so the links between cells stay valid.
+    std::deque<TTextRec> FCells;
+};
