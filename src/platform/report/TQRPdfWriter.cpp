@@ -1,0 +1,772 @@
+// A PDF writer of our own. QPdfWriter spends most of its time compressing
+// verbose content streams at the default zlib level and positioning each
+// glyph on its own, and shapes every string anew; a report page repeats few
+// distinct texts, many times. Here each distinct text of a font is turned
+// into glyph codes and a width once, and drawn with one Tm and one Tj.
+#include "platform/report/TQRPdfWriter.h"
+
+#include "platform/components/Exception.h"
+#include "platform/report/TQRPainterFonts.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRawFont>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+// Tenths of a millimetre to points.
+constexpr double PtPerTenthMM = 72.0 / 254.0;
+
+void AppendNum(QByteArray& Out, double V)
+{
+    // Two decimals are a hundredth of a tenth of a millimetre: far below what
+    // any device shows. Written by hand: QByteArray::number is the hot spot of
+    // a content stream otherwise.
+    long long N = std::llround(V * 100);
+    if (N < 0) {
+        Out.append('-');
+        N = -N;
+    }
+    char Buf[24];
+    int I = 0;
+    const long long Int = N / 100;
+    const int Frac = int(N % 100);
+    long long T = Int;
+    do {
+        Buf[I++] = char('0' + T % 10);
+        T /= 10;
+    } while (T);
+    while (I)
+        Out.append(Buf[--I]);
+    if (Frac) {
+        Out.append('.');
+        Out.append(char('0' + Frac / 10));
+        if (Frac % 10)
+            Out.append(char('0' + Frac % 10));
+    }
+}
+
+void AppendColor(QByteArray& Out, TColor C, const char* Op)
+{
+    if (C & 0x80000000) // system colours: text colours paint black, window colours white
+        C = (C & 0xFF) == 5 || (C & 0xFF) == 15 ? clWhite : clBlack;
+    const int R = C & 0xFF, G = (C >> 8) & 0xFF, B = (C >> 16) & 0xFF;
+    AppendNum(Out, R / 255.0);
+    Out.append(' ');
+    AppendNum(Out, G / 255.0);
+    Out.append(' ');
+    AppendNum(Out, B / 255.0);
+    Out.append(' ');
+    Out.append(Op);
+    Out.append('\n');
+}
+
+QByteArray PdfString(const QString& S)
+{
+    QByteArray Out("<FEFF");
+    for (QChar C : S)
+        Out.append(QByteArray::number(C.unicode() | 0x10000, 16).mid(1).toUpper());
+    Out.append('>');
+    return Out;
+}
+
+QByteArray Deflate(const QByteArray& Data)
+{
+    // qCompress gives a zlib stream behind a 4-byte length: FlateDecode wants the stream.
+    return qCompress(Data, 1).mid(4);
+}
+
+quint16 U16(const QByteArray& T, int At)
+{
+    return At + 2 <= T.size() ? qFromBigEndian<quint16>(T.constData() + At) : 0;
+}
+
+quint32 TableChecksum(const QByteArray& T)
+{
+    quint32 Sum = 0;
+    const int N = int(T.size());
+    for (int I = 0; I < N; I += 4) {
+        quint32 V = 0;
+        for (int K = 0; K < 4; ++K)
+            V = (V << 8) | quint8(I + K < N ? T[I + K] : 0);
+        Sum += V;
+    }
+    return Sum;
+}
+
+// One face in one style, with the glyphs used so far.
+struct TPdfFont {
+    QRawFont Raw;           // at a pixel size of unitsPerEm: advances come in font units
+    double UnitsPerEm = 2048;
+    double Ascent = 0;      // font units
+    QByteArray ResName;     // "F1"
+    int ObjNo = 0;          // the Type0 font object, written at Finish
+    struct TRun {
+        QByteArray Hex;     // glyph codes, four hex digits each
+        double Width = 0;   // font units
+    };
+    QHash<QString, TRun> Runs;
+    std::map<quint32, QString> Used; // glyph -> the text it stands for
+    QHash<quint32, int> Advance;     // glyph -> advance in font units
+
+    const TRun& Run(const QString& Text)
+    {
+        auto It = Runs.constFind(Text);
+        if (It != Runs.constEnd())
+            return *It;
+        TRun R;
+        const QList<uint> Ucs = Text.toUcs4();
+        R.Hex.reserve(Ucs.size() * 4);
+        for (uint Cp : Ucs) {
+            const QString One = QString::fromUcs4(reinterpret_cast<const char32_t*>(&Cp), 1);
+            quint32 Glyph = 0;
+            int NumGlyphs = 1;
+            Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Glyph, &NumGlyphs);
+            if (NumGlyphs != 1)
+                Glyph = 0;
+            auto A = Advance.constFind(Glyph);
+            if (A == Advance.constEnd()) {
+                QPointF Adv;
+                Raw.advancesForGlyphIndexes(&Glyph, &Adv, 1, QRawFont::UseDesignMetrics);
+                A = Advance.insert(Glyph, int(std::lround(Adv.x())));
+            }
+            R.Width += *A;
+            if (!Used.count(Glyph))
+                Used[Glyph] = One;
+            char Hex[5];
+            std::snprintf(Hex, sizeof Hex, "%04X", unsigned(Glyph & 0xFFFF));
+            R.Hex.append(Hex, 4);
+        }
+        return *Runs.insert(Text, R);
+    }
+};
+
+} // namespace
+
+class TQRPdfWriterPrivate {
+public:
+    QSaveFile File;
+    QString Title;
+    QDateTime Created = QDateTime::currentDateTime();
+    bool Compress = true;
+    bool Failed = false;
+    qint64 Offset = 0;
+    QList<qint64> Offsets; // by object number - 1; -1 while reserved
+    QList<int> PageObjs;
+    std::vector<std::unique_ptr<TPdfFont>> Fonts;
+    QHash<QString, TPdfFont*> FontsByKey;
+    QHash<qint64, QPair<QByteArray, int>> Images; // image cache key -> resource name, object
+    static constexpr int PagesObj = 2, ResourcesObj = 3, InfoObj = 4;
+
+    explicit TQRPdfWriterPrivate(const QString& FileName) : File(FileName) {}
+
+    int Reserve()
+    {
+        Offsets.append(-1);
+        return int(Offsets.size());
+    }
+    void Write(const QByteArray& Data)
+    {
+        if (File.write(Data) != Data.size())
+            Failed = true;
+        Offset += Data.size();
+    }
+    void BeginObj(int No)
+    {
+        Offsets[No - 1] = Offset;
+        Write(QByteArray::number(No) + " 0 obj\n");
+    }
+    void WriteObj(int No, const QByteArray& Body)
+    {
+        BeginObj(No);
+        Write(Body);
+        Write("\nendobj\n");
+    }
+    void WriteStream(int No, const QByteArray& Dict, const QByteArray& Data, bool Deflated)
+    {
+        const QByteArray Body = Deflated && Compress ? Deflate(Data) : Data;
+        BeginObj(No);
+        Write("<< " + Dict + (Deflated && Compress ? " /Filter /FlateDecode" : "") + " /Length " +
+              QByteArray::number(Body.size()) + " >>\nstream\n");
+        Write(Body);
+        Write("\nendstream\nendobj\n");
+    }
+
+    TPdfFont* Font(const TFont& F)
+    {
+        const QString Family = QRPainterFamily(F.Name);
+        const bool Bold = F.Style & fsBold, Italic = F.Style & fsItalic;
+        const QString Key = Family + QLatin1Char('/') + QChar(u'0' + Bold) + QChar(u'0' + Italic);
+        if (TPdfFont* Found = FontsByKey.value(Key))
+            return Found;
+        QFont Q(Family);
+        Q.setBold(Bold);
+        Q.setItalic(Italic);
+        Q.setPixelSize(100);
+        auto P = std::make_unique<TPdfFont>();
+        P->Raw = QRawFont::fromFont(Q);
+        if (!P->Raw.isValid())
+            throw EInOutError(QStringLiteral("No font to write \"%1\" with").arg(F.Name));
+        P->UnitsPerEm = P->Raw.unitsPerEm();
+        P->Raw.setPixelSize(P->UnitsPerEm);
+        P->Ascent = P->Raw.ascent();
+        P->ResName = "F" + QByteArray::number(int(Fonts.size()) + 1);
+        P->ObjNo = Reserve();
+        TPdfFont* Raw = P.get();
+        Fonts.push_back(std::move(P));
+        FontsByKey.insert(Key, Raw);
+        return Raw;
+    }
+
+    QByteArray ImageName(const QImage& Image)
+    {
+        const qint64 Key = Image.cacheKey();
+        auto It = Images.constFind(Key);
+        if (It != Images.constEnd())
+            return It->first;
+        const QImage Rgb = Image.convertToFormat(QImage::Format_RGB888);
+        QByteArray Pixels;
+        Pixels.reserve(Rgb.width() * Rgb.height() * 3);
+        for (int Y = 0; Y < Rgb.height(); ++Y)
+            Pixels.append(reinterpret_cast<const char*>(Rgb.constScanLine(Y)), Rgb.width() * 3);
+        QByteArray SMask;
+        if (Image.hasAlphaChannel()) {
+            const QImage Alpha = Image.convertToFormat(QImage::Format_Alpha8);
+            QByteArray A;
+            for (int Y = 0; Y < Alpha.height(); ++Y)
+                A.append(reinterpret_cast<const char*>(Alpha.constScanLine(Y)), Alpha.width());
+            const int MaskNo = Reserve();
+            WriteStream(MaskNo,
+                        "/Type /XObject /Subtype /Image /Width " + QByteArray::number(Image.width()) + " /Height " +
+                            QByteArray::number(Image.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                        A, true);
+            SMask = " /SMask " + QByteArray::number(MaskNo) + " 0 R";
+        }
+        const int No = Reserve();
+        WriteStream(No,
+                    "/Type /XObject /Subtype /Image /Width " + QByteArray::number(Rgb.width()) + " /Height " +
+                        QByteArray::number(Rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8" + SMask,
+                    Pixels, true);
+        const QByteArray Name = "Im" + QByteArray::number(int(Images.size()) + 1);
+        Images.insert(Key, {Name, No});
+        return Name;
+    }
+
+    QByteArray Content(const TQRPage& Page);
+    QByteArray FontFile(TPdfFont& F);
+    void WriteFont(TPdfFont& F);
+};
+
+QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
+{
+    QByteArray C;
+    C.reserve(16384 + Page.Texts.size() * 48 + Page.Lines.size() * 32);
+    // User space in tenths of a millimetre from the top-left corner, y down.
+    AppendNum(C, PtPerTenthMM);
+    C.append(" 0 0 ");
+    AppendNum(C, -PtPerTenthMM);
+    C.append(" 0 ");
+    AppendNum(C, Page.PaperHeight * PtPerTenthMM);
+    C.append(" cm\n");
+
+    bool InText = false;
+    TPdfFont* CurFont = nullptr;
+    double CurSize = -1;
+    TColor CurFill = -1, CurStroke = clBlack;
+    double CurWidth = 1; // the PDF default line width is one unit: a tenth of a millimetre here
+    int CurDash = psSolid;
+    auto EndText = [&] {
+        if (InText) {
+            C.append("ET\n");
+            InText = false;
+        }
+    };
+    auto Fill = [&](TColor Col) {
+        if (Col != CurFill) {
+            AppendColor(C, Col, "rg");
+            CurFill = Col;
+        }
+    };
+    auto Stroke = [&](const TPen& Pen, double Width) {
+        if (Pen.Color != CurStroke) {
+            AppendColor(C, Pen.Color, "RG");
+            CurStroke = Pen.Color;
+        }
+        if (Width != CurWidth) {
+            AppendNum(C, Width);
+            C.append(" w\n");
+            CurWidth = Width;
+        }
+        const int Dash = Pen.Style == psInsideFrame ? psSolid : Pen.Style;
+        if (Dash != CurDash) {
+            static const char* Patterns[] = {"[] 0 d\n", "[18 6] 0 d\n", "[3 3] 0 d\n", "[9 6 3 6] 0 d\n",
+                                             "[9 3 3 3 3 3] 0 d\n", "[] 0 d\n"};
+            C.append(Patterns[std::clamp(Dash, 0, 5)]);
+            CurDash = Dash;
+        }
+    };
+    auto Rect = [&](double L, double T, double W, double H) {
+        AppendNum(C, L);
+        C.append(' ');
+        AppendNum(C, T);
+        C.append(' ');
+        AppendNum(C, W);
+        C.append(' ');
+        AppendNum(C, H);
+        C.append(" re ");
+    };
+
+    for (const auto& [Kind, Index] : Page.Order) {
+        switch (Kind) {
+        case TQRPageItemKind::Text: {
+            const TQRPageText& T = Page.Texts[Index];
+            if (T.Text.isEmpty())
+                continue;
+            TPdfFont* F = Font(T.Font);
+            const double Size = T.Font.Size * 254.0 / 72.0; // tenths of a millimetre
+            const TPdfFont::TRun& R = F->Run(T.Text);
+            const double Width = R.Width * Size / F->UnitsPerEm;
+            double X = T.Left;
+            if (T.Alignment == taRightJustify)
+                X = T.Left + T.Width - Width;
+            else if (T.Alignment == taCenter)
+                X = T.Left + (T.Width - Width) / 2;
+            const double Baseline = T.Top + F->Ascent * Size / F->UnitsPerEm;
+            const bool Decorated = T.Font.Style & (fsUnderline | fsStrikeOut);
+            if (T.BackColor != clNone || T.Clip || Decorated)
+                EndText();
+            if (T.BackColor != clNone) {
+                Fill(T.BackColor);
+                Rect(T.Left, T.Top, T.Width, T.Height);
+                C.append("f\n");
+            }
+            if (T.Clip) {
+                C.append("q ");
+                Rect(T.Left, T.Top, T.Width, T.Height);
+                C.append("W n\n");
+            }
+            if (!InText) {
+                C.append("BT\n");
+                InText = true;
+                CurFont = nullptr;
+            }
+            Fill(T.Color);
+            if (F != CurFont || Size != CurSize) {
+                C.append('/');
+                C.append(F->ResName);
+                C.append(' ');
+                AppendNum(C, Size);
+                C.append(" Tf\n");
+                CurFont = F;
+                CurSize = Size;
+            }
+            C.append("1 0 0 -1 ");
+            AppendNum(C, X);
+            C.append(' ');
+            AppendNum(C, Baseline);
+            C.append(" Tm <");
+            C.append(R.Hex);
+            C.append("> Tj\n");
+            if (Decorated) {
+                EndText();
+                TPen Pen;
+                Pen.Color = T.Color;
+                Stroke(Pen, Size / 14);
+                auto Rule = [&](double Y) {
+                    AppendNum(C, X);
+                    C.append(' ');
+                    AppendNum(C, Y);
+                    C.append(" m ");
+                    AppendNum(C, X + Width);
+                    C.append(' ');
+                    AppendNum(C, Y);
+                    C.append(" l S\n");
+                };
+                if (T.Font.Style & fsUnderline)
+                    Rule(Baseline + Size / 9);
+                if (T.Font.Style & fsStrikeOut)
+                    Rule(Baseline - Size / 4);
+            }
+            if (T.Clip) {
+                EndText();
+                C.append("Q\n");
+                // The graphics state is back to what it was before the clip.
+                CurFill = -1;
+                CurStroke = -1;
+                CurWidth = -1;
+                CurDash = -1;
+            }
+            break;
+        }
+        case TQRPageItemKind::Line: {
+            const TQRPageLine& L = Page.Lines[Index];
+            if (L.Pen.Style == psClear || L.PenWidth <= 0)
+                continue;
+            EndText();
+            Stroke(L.Pen, L.PenWidth);
+            AppendNum(C, L.X1);
+            C.append(' ');
+            AppendNum(C, L.Y1);
+            C.append(" m ");
+            AppendNum(C, L.X2);
+            C.append(' ');
+            AppendNum(C, L.Y2);
+            C.append(" l S\n");
+            break;
+        }
+        case TQRPageItemKind::Rect: {
+            const TQRPageRect& R = Page.Rects[Index];
+            const bool Filled = R.Brush.Style != bsClear;
+            const bool Outlined = R.PenWidth > 0 && R.Pen.Style != psClear;
+            if (!Filled && !Outlined)
+                continue;
+            EndText();
+            if (Filled)
+                Fill(R.Brush.Color);
+            if (Outlined)
+                Stroke(R.Pen, R.PenWidth);
+            Rect(R.Left, R.Top, R.Width, R.Height);
+            C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
+            break;
+        }
+        case TQRPageItemKind::Image: {
+            const TQRPageImage& I = Page.Images[Index];
+            if (I.Image.isNull())
+                continue;
+            EndText();
+            const QByteArray Name = ImageName(I.Image);
+            // Image space is the unit square with y up: flip it into the box.
+            C.append("q ");
+            AppendNum(C, I.Width);
+            C.append(" 0 0 ");
+            AppendNum(C, -I.Height);
+            C.append(' ');
+            AppendNum(C, I.Left);
+            C.append(' ');
+            AppendNum(C, I.Top + I.Height);
+            C.append(" cm /" + Name + " Do Q\n");
+            break;
+        }
+        }
+    }
+    EndText();
+    return C;
+}
+
+QByteArray TQRPdfWriterPrivate::FontFile(TPdfFont& F)
+{
+    // A TrueType file of the tables a PDF reader needs, with the outlines of
+    // the glyphs not used emptied: glyph numbers stay as they are, so the
+    // content's codes are the font's glyph indexes (Identity).
+    const QByteArray Head = F.Raw.fontTable("head");
+    const QByteArray Maxp = F.Raw.fontTable("maxp");
+    const QByteArray Loca = F.Raw.fontTable("loca");
+    const QByteArray Glyf = F.Raw.fontTable("glyf");
+    const bool LongLoca = U16(Head, 50) == 1;
+    const int NumGlyphs = U16(Maxp, 4);
+    auto GlyphRange = [&](quint32 G, quint32& Start, quint32& End) {
+        if (int(G) >= NumGlyphs) {
+            Start = End = 0;
+            return;
+        }
+        if (LongLoca) {
+            Start = qFromBigEndian<quint32>(Loca.constData() + G * 4);
+            End = qFromBigEndian<quint32>(Loca.constData() + G * 4 + 4);
+        } else {
+            Start = U16(Loca, int(G * 2)) * 2u;
+            End = U16(Loca, int(G * 2 + 2)) * 2u;
+        }
+        End = std::min<quint32>(End, quint32(Glyf.size()));
+        Start = std::min(Start, End);
+    };
+    std::set<quint32> Keep{0};
+    for (const auto& U : F.Used)
+        Keep.insert(U.first);
+    // Composite glyphs are made of others: keep those too.
+    std::vector<quint32> Todo(Keep.begin(), Keep.end());
+    while (!Todo.empty()) {
+        const quint32 G = Todo.back();
+        Todo.pop_back();
+        quint32 S = 0, E = 0;
+        GlyphRange(G, S, E);
+        if (E - S < 10 || qint16(U16(Glyf, int(S))) >= 0)
+            continue;
+        int At = int(S) + 10;
+        for (;;) {
+            const quint16 Flags = U16(Glyf, At);
+            const quint16 Component = U16(Glyf, At + 2);
+            if (Keep.insert(Component).second)
+                Todo.push_back(Component);
+            At += 4 + ((Flags & 0x1) ? 4 : 2);
+            if (Flags & 0x8)
+                At += 2;
+            else if (Flags & 0x40)
+                At += 4;
+            else if (Flags & 0x80)
+                At += 8;
+            if (!(Flags & 0x20) || At >= int(E))
+                break;
+        }
+    }
+    QByteArray NewGlyf, NewLoca;
+    NewLoca.reserve((NumGlyphs + 1) * 4);
+    auto PutU32 = [](QByteArray& B, quint32 V) {
+        char Buf[4];
+        qToBigEndian(V, Buf);
+        B.append(Buf, 4);
+    };
+    for (int G = 0; G < NumGlyphs; ++G) {
+        PutU32(NewLoca, quint32(NewGlyf.size()));
+        if (Keep.count(quint32(G))) {
+            quint32 S = 0, E = 0;
+            GlyphRange(quint32(G), S, E);
+            NewGlyf.append(Glyf.constData() + S, E - S);
+            while (NewGlyf.size() % 4)
+                NewGlyf.append('\0');
+        }
+    }
+    PutU32(NewLoca, quint32(NewGlyf.size()));
+    QByteArray NewHead = Head;
+    if (NewHead.size() >= 54) {
+        NewHead[50] = 0;
+        NewHead[51] = 1; // long loca
+        std::fill(NewHead.begin() + 8, NewHead.begin() + 12, '\0');
+    }
+
+    std::map<QByteArray, QByteArray> Tables;
+    Tables["head"] = NewHead;
+    Tables["loca"] = NewLoca;
+    Tables["glyf"] = NewGlyf;
+    for (const char* Tag : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep", "OS/2", "post"}) {
+        const QByteArray T = F.Raw.fontTable(Tag);
+        if (!T.isEmpty())
+            Tables[Tag] = T;
+    }
+    const int N = int(Tables.size());
+    int Pow = 1, Log = 0;
+    while (Pow * 2 <= N) {
+        Pow *= 2;
+        ++Log;
+    }
+    QByteArray Out;
+    auto PutU16 = [&](quint16 V) {
+        char Buf[2];
+        qToBigEndian(V, Buf);
+        Out.append(Buf, 2);
+    };
+    PutU32(Out, 0x00010000);
+    PutU16(quint16(N));
+    PutU16(quint16(Pow * 16));
+    PutU16(quint16(Log));
+    PutU16(quint16(N * 16 - Pow * 16));
+    quint32 At = 12 + 16 * N;
+    int HeadAt = -1;
+    for (const auto& [Tag, Data] : Tables) {
+        Out.append(Tag);
+        PutU32(Out, TableChecksum(Data));
+        if (Tag == "head")
+            HeadAt = int(At);
+        PutU32(Out, At);
+        PutU32(Out, quint32(Data.size()));
+        At += (quint32(Data.size()) + 3) & ~3u;
+    }
+    for (const auto& [Tag, Data] : Tables) {
+        Out.append(Data);
+        while (Out.size() % 4)
+            Out.append('\0');
+    }
+    if (HeadAt >= 0 && NewHead.size() >= 12)
+        qToBigEndian(quint32(0xB1B0AFBA - TableChecksum(Out)), Out.data() + HeadAt + 8);
+    return Out;
+}
+
+void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
+{
+    const QByteArray Head = F.Raw.fontTable("head");
+    const QByteArray Post = F.Raw.fontTable("post");
+    const double Scale = 1000.0 / F.UnitsPerEm;
+    auto Units = [&](int V) { return QByteArray::number(std::lround(V * Scale)); };
+    // A subset's name carries a tag of six capitals, here drawn from the
+    // glyphs it holds, so that the same pages give the same file.
+    QCryptographicHash Hash(QCryptographicHash::Md5);
+    for (const auto& U : F.Used)
+        Hash.addData(QByteArrayView(reinterpret_cast<const char*>(&U.first), sizeof U.first));
+    const QByteArray Digest = Hash.result();
+    QByteArray Tag;
+    for (int I = 0; I < 6; ++I)
+        Tag.append(char('A' + quint8(Digest[I]) % 26));
+    QString Ps = F.Raw.familyName();
+    Ps.remove(QLatin1Char(' '));
+    const QString Style = F.Raw.styleName();
+    if (!Style.isEmpty() && Style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0)
+        Ps += QLatin1Char('-') + QString(Style).remove(QLatin1Char(' '));
+    const QByteArray BaseFont = Tag + '+' + Ps.toLatin1();
+
+    const int FileNo = Reserve(), DescNo = Reserve(), CidNo = Reserve(), UniNo = Reserve();
+    const QByteArray FileData = FontFile(F);
+    WriteStream(FileNo, "/Length1 " + QByteArray::number(FileData.size()), FileData, true);
+
+    const qint16 XMin = qint16(U16(Head, 36)), YMin = qint16(U16(Head, 38)), XMax = qint16(U16(Head, 40)),
+                 YMax = qint16(U16(Head, 42));
+    const double ItalicAngle = Post.size() >= 8 ? qint16(U16(Post, 4)) + U16(Post, 6) / 65536.0 : 0;
+    const bool Fixed = Post.size() >= 16 && qFromBigEndian<quint32>(Post.constData() + 12) != 0;
+    int Flags = 32;
+    if (Fixed)
+        Flags |= 1;
+    if (ItalicAngle != 0)
+        Flags |= 64;
+    WriteObj(DescNo, "<< /Type /FontDescriptor /FontName /" + BaseFont + " /Flags " + QByteArray::number(Flags) +
+                         " /FontBBox [" + Units(XMin) + ' ' + Units(YMin) + ' ' + Units(XMax) + ' ' + Units(YMax) +
+                         "] /ItalicAngle " + QByteArray::number(ItalicAngle, 'f', 2) + " /Ascent " +
+                         Units(int(F.Ascent)) + " /Descent " + Units(-int(F.Raw.descent())) + " /CapHeight " +
+                         Units(int(F.Raw.capHeight())) + " /StemV 80 /FontFile2 " + QByteArray::number(FileNo) +
+                         " 0 R >>");
+
+    QByteArray W = "[";
+    for (const auto& U : F.Used)
+        W += QByteArray::number(U.first) + " [" + Units(F.Advance.value(U.first)) + "] ";
+    W += ']';
+    WriteObj(CidNo, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + BaseFont +
+                        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                        QByteArray::number(DescNo) + " 0 R /DW 1000 /W " + W + " /CIDToGIDMap /Identity >>");
+
+    QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<quint32, QString>> Pairs(F.Used.begin(), F.Used.end());
+    for (size_t I = 0; I < Pairs.size(); I += 100) {
+        const size_t N = std::min<size_t>(100, Pairs.size() - I);
+        Map += QByteArray::number(qulonglong(N)) + " beginbfchar\n";
+        for (size_t K = I; K < I + N; ++K) {
+            char Code[8];
+            std::snprintf(Code, sizeof Code, "%04X", unsigned(Pairs[K].first & 0xFFFF));
+            QByteArray Dst;
+            for (QChar Ch : Pairs[K].second)
+                Dst += QByteArray::number(Ch.unicode() | 0x10000, 16).mid(1).toUpper();
+            Map += '<' + QByteArray(Code) + "> <" + Dst + ">\n";
+        }
+        Map += "endbfchar\n";
+    }
+    Map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    WriteStream(UniNo, "", Map, true);
+
+    WriteObj(F.ObjNo, "<< /Type /Font /Subtype /Type0 /BaseFont /" + BaseFont +
+                          " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(CidNo) +
+                          " 0 R] /ToUnicode " + QByteArray::number(UniNo) + " 0 R >>");
+}
+
+TQRPdfWriter::TQRPdfWriter(const QString& FileName) : d(std::make_unique<TQRPdfWriterPrivate>(FileName))
+{
+    if (!d->File.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, d->File.errorString()));
+    d->Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    d->Reserve(); // 1 catalog
+    d->Reserve(); // 2 pages
+    d->Reserve(); // 3 resources
+    d->Reserve(); // 4 info
+}
+
+TQRPdfWriter::~TQRPdfWriter()
+{
+    if (d->File.isOpen())
+        d->File.cancelWriting();
+}
+
+void TQRPdfWriter::SetTitle(const QString& Title)
+{
+    d->Title = Title;
+}
+
+void TQRPdfWriter::SetCreationDate(const QDateTime& Date)
+{
+    d->Created = Date;
+}
+
+void TQRPdfWriter::SetCompress(bool Compress)
+{
+    d->Compress = Compress;
+}
+
+int TQRPdfWriter::PageCount() const
+{
+    return int(d->PageObjs.size());
+}
+
+void TQRPdfWriter::AddPage(const TQRPage& Page)
+{
+    const QByteArray Content = d->Content(Page);
+    const int ContentNo = d->Reserve();
+    d->WriteStream(ContentNo, "", Content, true);
+    const int PageNo = d->Reserve();
+    QByteArray Box;
+    AppendNum(Box, Page.PaperWidth * PtPerTenthMM);
+    Box.append(' ');
+    AppendNum(Box, Page.PaperHeight * PtPerTenthMM);
+    d->WriteObj(PageNo, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
+                            QByteArray::number(ContentNo) + " 0 R >>");
+    d->PageObjs.append(PageNo);
+    if (d->Failed)
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(d->File.fileName(), d->File.errorString()));
+}
+
+void TQRPdfWriter::Finish()
+{
+    for (auto& F : d->Fonts)
+        d->WriteFont(*F);
+    QByteArray Fonts, XObjects;
+    for (auto& F : d->Fonts)
+        Fonts += " /" + F->ResName + ' ' + QByteArray::number(F->ObjNo) + " 0 R";
+    std::vector<QPair<QByteArray, int>> Images(d->Images.begin(), d->Images.end());
+    std::sort(Images.begin(), Images.end());
+    for (const auto& I : Images)
+        XObjects += " /" + I.first + ' ' + QByteArray::number(I.second) + " 0 R";
+    d->WriteObj(TQRPdfWriterPrivate::ResourcesObj, "<< /ProcSet [/PDF /Text /ImageC] /Font <<" + Fonts +
+                                                       " >> /XObject <<" + XObjects + " >> >>");
+    QByteArray Kids;
+    for (int No : d->PageObjs)
+        Kids += QByteArray::number(No) + " 0 R ";
+    d->WriteObj(TQRPdfWriterPrivate::PagesObj, "<< /Type /Pages /Kids [" + Kids + "] /Count " +
+                                                   QByteArray::number(int(d->PageObjs.size())) + " >>");
+    d->WriteObj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    const QDateTime Utc = d->Created.toUTC();
+    d->WriteObj(TQRPdfWriterPrivate::InfoObj, "<< /Title " + PdfString(d->Title) +
+                                                  " /Producer (Calvoro) /CreationDate (D:" +
+                                                  Utc.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>");
+    const qint64 XrefAt = d->Offset;
+    QByteArray Xref = "xref\n0 " + QByteArray::number(int(d->Offsets.size()) + 1) + "\n0000000000 65535 f \n";
+    for (qint64 Off : d->Offsets) {
+        char Line[32];
+        std::snprintf(Line, sizeof Line, "%010lld 00000 n \n", static_cast<long long>(Off < 0 ? 0 : Off));
+        Xref.append(Line, 20);
+    }
+    d->Write(Xref);
+    d->Write("trailer\n<< /Size " + QByteArray::number(int(d->Offsets.size()) + 1) +
+             " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n");
+    if (d->Failed || !d->File.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(d->File.fileName(), d->File.errorString()));
+}
+
+int QRWritePdf(TQRPageProducer& Producer, const QString& FileName, const std::function<bool(int)>& Progress)
+{
+    TQRPdfWriter W(FileName);
+    W.SetTitle(Producer.Title());
+    TQRPage Page;
+    while (Producer.MakeNextPage(Page)) {
+        W.AddPage(Page);
+        Page = TQRPage();
+        if (Progress && !Progress(W.PageCount()))
+            throw EAbort();
+    }
+    W.Finish();
+    return W.PageCount();
+}

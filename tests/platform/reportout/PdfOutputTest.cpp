@@ -1,0 +1,193 @@
+#include "TTablePages.h"
+#include "platform/components/Exception.h"
+#include "platform/report/TQRPainter.h"
+#include "platform/report/TQRPdfWriter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Tool(const char* Name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(Name));
+}
+
+QString RunTool(const QString& Program, const QStringList& Args)
+{
+    QProcess P;
+    P.start(Program, Args);
+    P.waitForFinished(30000);
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+QByteArray ReadAll(const QString& Path)
+{
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+TEST(PdfOutput, TextsOfTheMadePagesAreInThePdf)
+{
+    if (Tool("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("t.pdf"));
+    TTablePages Pages(60); // two pages
+    EXPECT_EQ(QRWritePdf(Pages, Path), 2);
+    const QString Text = RunTool(Tool("pdftotext"), {QStringLiteral("-layout"), Path, QStringLiteral("-")});
+    // One line of the table, as laid out: number, name, address with
+    // Romanian letters, amount and date.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("3\\s+Client 2 SRL\\s+Str\\. Mărășești nr\\. 2\\s+74,02\\s+03/03/2024"))
+                    .match(Text)
+                    .hasMatch())
+        << Text.left(600).toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Pag. 2")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("60 Client 59 SRL")));
+    EXPECT_EQ(Text.count(QStringLiteral("Lista clienti")), 2);
+    EXPECT_EQ(Text.count(QStringLiteral("Denumire")), 2);
+}
+
+TEST(PdfOutput, FontsAreEmbeddedSubsetsWithUnicodeMaps)
+{
+    if (Tool("pdffonts").isEmpty())
+        GTEST_SKIP() << "pdffonts is not installed";
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("t.pdf"));
+    TTablePages Pages(10);
+    QRWritePdf(Pages, Path);
+    const QStringList Lines = RunTool(Tool("pdffonts"), {Path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(Lines.size(), 2) << "bold and regular";
+    for (const QString& L : Lines) {
+        EXPECT_TRUE(L.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans"))));
+        EXPECT_TRUE(L.contains(QRegularExpression(QStringLiteral("CID TrueType\\s+Identity-H\\s+yes yes yes")))) << L.toStdString();
+    }
+}
+
+TEST(PdfOutput, SamePagesGiveTheSameFileButForItsDate)
+{
+    QTemporaryDir Dir;
+    const QString A = Dir.filePath(QStringLiteral("a.pdf")), B = Dir.filePath(QStringLiteral("b.pdf"));
+    for (const QString& Path : {A, B}) {
+        TTablePages Pages(120);
+        TQRPdfWriter W(Path);
+        W.SetTitle(Pages.Title());
+        W.SetCreationDate(Path == A ? QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)
+                                    : QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10), Qt::UTC));
+        TQRPage Page;
+        while (Pages.MakeNextPage(Page))
+            W.AddPage(Page);
+        W.Finish();
+    }
+    QByteArray DataA = ReadAll(A), DataB = ReadAll(B);
+    ASSERT_FALSE(DataA.isEmpty());
+    EXPECT_TRUE(DataA.contains("/CreationDate (D:20240102030405Z)"));
+    EXPECT_TRUE(DataB.contains("/CreationDate (D:20250607080910Z)"));
+    DataA.replace("D:20240102030405Z", "D:0");
+    DataB.replace("D:20250607080910Z", "D:0");
+    EXPECT_TRUE(DataA == DataB);
+}
+
+TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("old contents");
+    }
+    {
+        TQRPdfWriter W(Path);
+        TTablePages Pages(5);
+        TQRPage Page;
+        Pages.MakeNextPage(Page);
+        W.AddPage(Page);
+        // Destroyed without Finish, as when a step throws.
+    }
+    EXPECT_EQ(ReadAll(Path), QByteArray("old contents"));
+    try {
+        TQRPdfWriter W(Dir.filePath(QStringLiteral("missing/dir/x.pdf")));
+        FAIL() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot create file \"") + Dir.filePath(QStringLiteral("missing/dir/x.pdf"))))
+            << E.Message().toStdString();
+    }
+}
+
+TEST(PdfOutput, CancelledWriteRaisesAbortAndWritesNothing)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("c.pdf"));
+    TTablePages Pages(500);
+    int Seen = 0;
+    EXPECT_THROW(QRWritePdf(Pages, Path, [&](int Done) { Seen = Done; return Done < 3; }), EAbort);
+    EXPECT_EQ(Seen, 3);
+    EXPECT_FALSE(QFile::exists(Path));
+}
+
+TEST(PdfOutput, ShapesImagesAndDecorationsRenderWhereTheyBelong)
+{
+    if (Tool("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    TQRPage Page;
+    Page.PaperWidth = 1000;
+    Page.PaperHeight = 1000;
+    TQRPageRect R;
+    R.Left = 100;
+    R.Top = 100;
+    R.Width = 300;
+    R.Height = 300;
+    R.Brush.Color = clRed;
+    R.PenWidth = 0;
+    Page.AddRect(R);
+    TQRPageImage I;
+    I.Left = 600;
+    I.Top = 100;
+    I.Width = 300;
+    I.Height = 300;
+    I.Image = QImage(4, 4, QImage::Format_RGB32);
+    I.Image.fill(QColor(0, 0, 255));
+    Page.AddImage(I);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("s.pdf"));
+    TQRPdfWriter W(Path);
+    W.AddPage(Page);
+    W.Finish();
+    RunTool(Tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), Path,
+                           Dir.filePath(QStringLiteral("s"))});
+    // 25.4 dpi: one pixel per millimetre, 100 x 100 pixels.
+    const QImage Out(Dir.filePath(QStringLiteral("s-1.png")));
+    ASSERT_EQ(Out.size(), QSize(100, 100));
+    EXPECT_EQ(Out.pixelColor(25, 25), QColor(255, 0, 0));
+    EXPECT_EQ(Out.pixelColor(75, 25), QColor(0, 0, 255));
+    EXPECT_EQ(Out.pixelColor(25, 75), QColor(255, 255, 255));
+    // The same page painted by TQRPainter agrees.
+    const QImage Painted = TQRPainter::PageImage(Page, 254 / 10);
+    EXPECT_EQ(Painted.pixelColor(25, 25), QColor(255, 0, 0));
+    EXPECT_EQ(Painted.pixelColor(75, 25), QColor(0, 0, 255));
+}
+
+TEST(PngOutput, PageWrittenAtItsResolution)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("p.png"));
+    TTablePages Pages(10);
+    TQRPage Page;
+    Pages.MakeNextPage(Page);
+    TQRPainter::SavePng(Page, Path, 100);
+    const QImage Image(Path);
+    ASSERT_FALSE(Image.isNull());
+    EXPECT_EQ(Image.size(), QSize(827, 1169)); // A4 at 100 dpi
+    // The grid's top-left corner is black, the margin white.
+    EXPECT_EQ(Image.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_LT(Image.pixelColor(39, 98).lightness(), 128);
+}
+
+} // namespace
