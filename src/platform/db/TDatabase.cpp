@@ -2,6 +2,8 @@
 
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TSqlConnection.h"
+#include "platform/db/paradox/TParadox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@ TDatabase::~TDatabase()
     for (TDataSet* D : QList<TDataSet*>(FDataSets))
         D->Close();
     FConnected = false;
+    FSql.reset();
     TSession::Default().RemoveDatabase(this);
 }
 
@@ -63,7 +66,19 @@ void TDatabase::Close()
     if (FConnected)
         DoDisconnect();
     FConnected = false;
+    FSql.reset();
 }
+
+TSqlConnection& TDatabase::SqlConnection()
+{
+    if (!FConnected)
+        throw EDatabaseError(QStringLiteral("Database %1 is not connected").arg(FDatabaseName));
+    if (!FSql)
+        FSql = std::make_unique<TSqlConnection>(Directory());
+    return *FSql;
+}
+
+QString TDatabase::FindTableFile(const QString& AFileName) const { return PxFindFile(Directory(), AFileName); }
 
 void TDatabase::AttachDataSet(TDataSet* ADataSet)
 {

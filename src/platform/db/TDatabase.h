@@ -6,11 +6,18 @@
 //
 // A database does not own the data sets that are open on it; closing it
 // closes them. Freeing a database takes it out of its session.
+//
+// While connected the database owns its SQL connection (TSqlConnection): the
+// in-memory SQLite database into which queries load the tables they name.
+// Disconnecting drops it.
 #include "platform/components/TComponent.h"
 
 #include <QStringList>
 
+#include <memory>
+
 class TDataSet;
+class TSqlConnection;
 
 class TDatabase : public TComponent {
 public:
@@ -42,6 +49,12 @@ public:
     // The directory of the tables: the value of "PATH=" (verbatim).
     QString Directory() const;
 
+    // The SQL connection; raises EDatabaseError when not connected.
+    TSqlConnection& SqlConnection();
+    // The full path of a table file in the directory (found whatever the
+    // case of its name); empty when there is none.
+    QString FindTableFile(const QString& AFileName) const;
+
     // Data sets tell their database when they open and close.
     void AttachDataSet(TDataSet* ADataSet);
     void DetachDataSet(TDataSet* ADataSet);
@@ -60,6 +73,7 @@ private:
     QStringList FParams;
     bool FConnected = false;
     QList<TDataSet*> FDataSets; // open data sets, not owned
+    std::unique_ptr<TSqlConnection> FSql; // while connected
 };
 
 // The databases in use, found by name. When two databases carry the same

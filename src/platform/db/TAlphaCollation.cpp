@@ -1,0 +1,189 @@
+#include "platform/db/TAlphaCollation.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+
+namespace {
+
+// A character reduced to its sort keys: Primary (the letter or symbol),
+// Accent (0 for the plain form) and Lower (0 lower case or no case, 1 upper).
+struct TKeys {
+    quint32 Primary;
+    quint32 Accent;
+    quint32 Upper;
+};
+
+// Primary weights: symbols and digits keep their code point (< 0x80); Latin
+// letters start at LetterBase with room for the Romanian letters between
+// them; everything else sorts after, by code point.
+constexpr quint32 LetterBase = 0x100;
+constexpr quint32 OtherBase = 0x1000;
+
+constexpr quint32 Letter(char C, int Extra = 0) { return LetterBase + quint32(C - 'a') * 4 + quint32(Extra); }
+
+// Latin-1 Supplement and Latin Extended-A letters folded onto their base
+// letter; the Romanian ones get a primary weight of their own.
+TKeys LatinKeys(char32_t C)
+{
+    struct TMap {
+        char32_t From, To;
+        char Base;
+        bool Upper;
+    };
+    // Ranges of the same base letter; the accent is the offset inside the table.
+    static const TMap Map[] = {
+        {0xC0, 0xC5, 'a', true}, {0xE0, 0xE5, 'a', false}, {0xC7, 0xC7, 'c', true}, {0xE7, 0xE7, 'c', false},
+        {0xC8, 0xCB, 'e', true}, {0xE8, 0xEB, 'e', false}, {0xCC, 0xCF, 'i', true}, {0xEC, 0xEF, 'i', false},
+        {0xD1, 0xD1, 'n', true}, {0xF1, 0xF1, 'n', false}, {0xD2, 0xD6, 'o', true}, {0xF2, 0xF6, 'o', false},
+        {0xD8, 0xD8, 'o', true}, {0xF8, 0xF8, 'o', false}, {0xD9, 0xDC, 'u', true}, {0xF9, 0xFC, 'u', false},
+        {0xDD, 0xDD, 'y', true}, {0xFD, 0xFD, 'y', false}, {0xFF, 0xFF, 'y', false},
+    };
+    // Romanian letters: ă Ă â Â î Î ș Ș ş Ş ț Ț ţ Ţ.
+    switch (C) {
+    case 0x0103: return {Letter('a', 1), 0, 0};
+    case 0x0102: return {Letter('a', 1), 0, 1};
+    case 0x00E2: return {Letter('a', 2), 0, 0};
+    case 0x00C2: return {Letter('a', 2), 0, 1};
+    case 0x00EE: return {Letter('i', 1), 0, 0};
+    case 0x00CE: return {Letter('i', 1), 0, 1};
+    case 0x0219: return {Letter('s', 1), 0, 0};
+    case 0x0218: return {Letter('s', 1), 0, 1};
+    case 0x015F: return {Letter('s', 1), 1, 0};
+    case 0x015E: return {Letter('s', 1), 1, 1};
+    case 0x021B: return {Letter('t', 1), 0, 0};
+    case 0x021A: return {Letter('t', 1), 0, 1};
+    case 0x0163: return {Letter('t', 1), 1, 0};
+    case 0x0162: return {Letter('t', 1), 1, 1};
+    default: break;
+    }
+    for (const TMap& M : Map)
+        if (C >= M.From && C <= M.To)
+            return {Letter(M.Base), quint32(C - M.From) + 1 + (C == 0xFF ? 8 : 0), M.Upper ? 1u : 0u};
+    if (C >= 0x0100 && C <= 0x017F) {
+        // Latin Extended-A pairs upper/lower case at even/odd code points
+        // (with a shift in 0x0139..0x0148 and 0x0179..0x017E); the base
+        // letter comes from the decomposition, which this table spells out.
+        static const char Base[] = "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllll"
+                                   "nnnnnnnnnoooooooorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+        const int I = int(C - 0x0100);
+        if (I < int(sizeof(Base) - 1)) {
+            bool Upper = (I % 2) == 0;
+            if ((C >= 0x0139 && C <= 0x0148) || (C >= 0x0179 && C <= 0x017E))
+                Upper = !Upper;
+            return {Letter(Base[I]), quint32(I) + 16, Upper ? 1u : 0u};
+        }
+    }
+    return {OtherBase + quint32(C), 0, 0};
+}
+
+inline TKeys KeysOf(char32_t C)
+{
+    if (C < 0x80) {
+        if (C >= 'a' && C <= 'z')
+            return {Letter(char(C)), 0, 0};
+        if (C >= 'A' && C <= 'Z')
+            return {Letter(char(C - 'A' + 'a')), 0, 1};
+        return {quint32(C), 0, 0};
+    }
+    return LatinKeys(C);
+}
+
+// Decodes one UTF-8 character at P (P < End); malformed bytes stand for
+// themselves so that every input has an order.
+inline char32_t Next(const unsigned char*& P, const unsigned char* End)
+{
+    const unsigned char B = *P++;
+    if (B < 0x80)
+        return B;
+    int More = 0;
+    char32_t C = 0;
+    if ((B & 0xE0) == 0xC0) {
+        More = 1;
+        C = B & 0x1F;
+    } else if ((B & 0xF0) == 0xE0) {
+        More = 2;
+        C = B & 0x0F;
+    } else if ((B & 0xF8) == 0xF0) {
+        More = 3;
+        C = B & 0x07;
+    } else
+        return 0xDC00 + B;
+    if (End - P < More)
+        return 0xDC00 + B;
+    for (int I = 0; I < More; ++I) {
+        if ((P[I] & 0xC0) != 0x80)
+            return 0xDC00 + B;
+        C = (C << 6) | (P[I] & 0x3F);
+    }
+    P += More;
+    return C;
+}
+
+// Compares one level; Level 0 primary, 1 accent and case.
+int CompareLevel(const unsigned char* A, const unsigned char* EndA, const unsigned char* B,
+                 const unsigned char* EndB, int Level)
+{
+    int CaseDiff = 0;
+    while (A < EndA && B < EndB) {
+        // Plain ASCII of the same byte ties at every level: the common case.
+        if (*A == *B && *A < 0x80) {
+            ++A;
+            ++B;
+            continue;
+        }
+        const TKeys Ka = KeysOf(Next(A, EndA));
+        const TKeys Kb = KeysOf(Next(B, EndB));
+        if (Ka.Primary != Kb.Primary)
+            return Ka.Primary < Kb.Primary ? -1 : 1;
+        if (Level == 1) {
+            if (Ka.Accent != Kb.Accent)
+                return Ka.Accent < Kb.Accent ? -1 : 1;
+            if (!CaseDiff && Ka.Upper != Kb.Upper)
+                CaseDiff = Ka.Upper < Kb.Upper ? -1 : 1;
+        }
+    }
+    if (A < EndA)
+        return 1;
+    if (B < EndB)
+        return -1;
+    return CaseDiff;
+}
+
+int CollateCallback(void*, int LenA, const void* A, int LenB, const void* B)
+{
+    return TAlphaCollation::Compare(static_cast<const char*>(A), LenA, static_cast<const char*>(B), LenB);
+}
+
+} // namespace
+
+int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
+{
+    const auto* Ua = reinterpret_cast<const unsigned char*>(A);
+    const auto* Ub = reinterpret_cast<const unsigned char*>(B);
+    if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 0))
+        return R;
+    if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 1))
+        return R;
+    const int Common = qMin(LenA, LenB);
+    if (int R = Common > 0 ? memcmp(A, B, size_t(Common)) : 0)
+        return R < 0 ? -1 : 1;
+    return LenA < LenB ? -1 : (LenA > LenB ? 1 : 0);
+}
+
+int TAlphaCollation::Compare(const QString& A, const QString& B)
+{
+    const QByteArray Ua = A.toUtf8();
+    const QByteArray Ub = B.toUtf8();
+    return Compare(Ua.constData(), int(Ua.size()), Ub.constData(), int(Ub.size()));
+}
+
+bool TAlphaCollation::EqualNoCase(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+void TAlphaCollation::Register(sqlite3* Db)
+{
+    sqlite3_create_collation_v2(Db, "PXALPHA", SQLITE_UTF8, nullptr, &CollateCallback, nullptr);
+}

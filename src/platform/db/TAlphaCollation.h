@@ -1,0 +1,34 @@
+#pragma once
+// How alpha values compare and sort, in SQL (the collation "PXALPHA" of every
+// alpha and memo column loaded into SQLite) and in tables (browse order by
+// IndexFieldNames).
+//
+// The order is a dictionary order fit for Romanian text, decided in three
+// levels, each only when the earlier ones tie:
+//   1. letters, ignoring case and the accents of other languages: "a" = "A"
+//      = "á"; the Romanian letters are letters of their own, in the order of
+//      the Romanian alphabet: a < ă < â < b ... i < î < j ... s < ș < t < ț <
+//      u (ș and ț with comma below and with cedilla count alike); digits and
+//      punctuation sort before letters, in code point order; other scripts
+//      after the Latin letters, in code point order;
+//   2. accents (unaccented first, then by code point), then case (lower case
+//      first);
+//   3. the exact code points.
+// Two values are therefore equal only when they are the same text: "=" and
+// DISTINCT stay exact (case counts), while ORDER BY and the DISTINCT order
+// put "ana" beside "Ana" and "ăla" after every "a..." word. A unique index
+// declared case-insensitive compares with AlphaEqualNoCase (level 1 and the
+// accents of level 2, case ignored).
+#include <QString>
+
+struct sqlite3;
+
+class TAlphaCollation {
+public:
+    // <0, 0, >0 as the UTF-8 texts A and B sort.
+    static int Compare(const char* A, int LenA, const char* B, int LenB);
+    static int Compare(const QString& A, const QString& B);
+    static bool EqualNoCase(const QString& A, const QString& B);
+    // Registers "PXALPHA" on a connection.
+    static void Register(sqlite3* Db);
+};

@@ -1,0 +1,51 @@
+#include "platform/db/TDBDataSet.h"
+
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDatabase.h"
+
+#include <QFileInfo>
+
+TDBDataSet::TDBDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TDBDataSet::~TDBDataSet() { ReleaseDatabase(); }
+
+void TDBDataSet::SetDatabaseName(const QString& AName)
+{
+    if (AName == FDatabaseName)
+        return;
+    Close();
+    FDatabaseName = AName;
+}
+
+TDatabase& TDBDataSet::FindDatabase()
+{
+    TDatabase* Db = TSession::Default().FindDatabase(FDatabaseName);
+    if (!Db && !FDatabaseName.isEmpty() && QFileInfo(FDatabaseName).isDir()) {
+        if (!FPrivate || FPrivate->Directory() != FDatabaseName) {
+            delete FPrivate;
+            FPrivate = new TDatabase(this);
+            FPrivate->Params().append(QStringLiteral("PATH=") + FDatabaseName);
+        }
+        Db = FPrivate;
+    }
+    if (!Db)
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(FDatabaseName));
+    if (!Db->Connected())
+        Db->Open();
+    return *Db;
+}
+
+TDatabase& TDBDataSet::OpenDatabase()
+{
+    TDatabase& Db = FindDatabase();
+    FDatabase = &Db;
+    Db.AttachDataSet(this);
+    return Db;
+}
+
+void TDBDataSet::ReleaseDatabase()
+{
+    if (FDatabase)
+        FDatabase->DetachDataSet(this);
+    FDatabase = nullptr;
+}

@@ -1,0 +1,50 @@
+#include "platform/db/TDataSource.h"
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource()
+{
+    if (FDataSet)
+        FDataSet->DetachDataSource(this);
+}
+
+void TDataSource::SetDataSet(TDataSet* ADataSet)
+{
+    if (ADataSet == FDataSet)
+        return;
+    if (FDataSet)
+        FDataSet->DetachDataSource(this);
+    FDataSet = ADataSet;
+    if (FDataSet)
+        FDataSet->AttachDataSource(this);
+    Notify(TDataEvent::DataSetChange, nullptr);
+}
+
+int TDataSource::AddListener(TListener AListener)
+{
+    const int H = FNextHandle++;
+    FListeners.insert(H, std::move(AListener));
+    return H;
+}
+
+void TDataSource::RemoveListener(int AHandle) { FListeners.remove(AHandle); }
+
+void TDataSource::Notify(TDataEvent AEvent, TField* AField)
+{
+    if (!FEnabled)
+        return;
+    // A listener may remove itself (or another) while it is called.
+    const QList<int> Handles = FListeners.keys();
+    for (int H : Handles) {
+        auto It = FListeners.constFind(H);
+        if (It != FListeners.constEnd()) {
+            const TListener L = It.value();
+            L(AEvent, AField);
+        }
+    }
+    if (AEvent == TDataEvent::StateChange) {
+        if (OnStateChange)
+            OnStateChange(this);
+    } else if (OnDataChange)
+        OnDataChange(this, AField);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// TQuery: a statement of the local SQL (TSqlDialect) run on its database;
+// read-only. The statement is a list of lines (joined with line breaks).
+//
+// Parameters: while ParamCheck is true (the default), every change of SQL
+// rebuilds Params from the statement's ":NAME" tokens, once each, in order
+// of appearance; a parameter that was already in the list keeps its type and
+// value, a new one is untyped (ftUnknown, ptUnknown). On Open every
+// parameter of the statement must be in Params and typed: a typed one
+// without a value goes as null, an untyped one fails the open with
+// EDatabaseError "Parameter 'X' has no data type".
+//
+// Records are fetched from SQLite as the cursor moves and kept (RecordCount
+// and Last fetch them all); the SQLite statement is released once the last
+// record is fetched.
+#include "platform/db/TDBDataSet.h"
+#include "platform/db/TParams.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TSqlStatement;
+
+class TQuery : public TDBDataSet {
+public:
+    explicit TQuery(TComponent* AOwner = nullptr);
+    ~TQuery() override;
+    QString ClassName() const override { return QStringLiteral("TQuery"); }
+
+    const QStringList& SQL() const { return FSQL; }
+    // Each of these closes the query and, with ParamCheck, rebuilds Params.
+    void SetSQL(const QStringList& ALines);
+    void SetSQLText(const QString& AText) { SetSQL(AText.split(QLatin1Char('\n'))); }
+    void AddSQL(const QString& ALine);
+    void ClearSQL() { SetSQL({}); }
+
+    TParams& Params() { return FParams; }
+    const TParams& Params() const { return FParams; }
+    // Copies into the parameters of the same name only (TParams::Assign).
+    void SetParams(const TParams& AParams) { FParams.Assign(AParams); }
+    TParam& ParamByName(const QString& AName) { return FParams.ParamByName(AName); }
+    int ParamCount() const { return FParams.Count(); }
+
+    bool ParamCheck() const { return FParamCheck; }
+    void SetParamCheck(bool AValue) { FParamCheck = AValue; }
+
+    // The SQLite text last compiled (after rewriting), for diagnostics.
+    const QString& SqliteText() const { return FSqliteText; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalHasRecord(int ARow) override;
+    int InternalRecordCount() override;
+    QVariant InternalValue(int ARow, int AColumn) const override;
+
+private:
+    void SqlChanged();
+    bool FetchOne();
+
+    QStringList FSQL;
+    TParams FParams;
+    bool FParamCheck = true;
+    std::unique_ptr<TSqlStatement> FStmt; // until the last record is fetched
+    std::vector<QVariant> FRows;          // fetched records, FColumnCount values each
+    int FColumnCount = 0;
+    int FFetched = 0;
+    QString FSqliteText;
+};

@@ -1,0 +1,401 @@
+#include "platform/db/TSqlConnection.h"
+
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TAlphaCollation.h"
+#include "platform/db/TSqlDialect.h"
+#include "platform/db/paradox/TParadox.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+class TSqlConnection::TInternal {
+public:
+    explicit TInternal(TSqlConnection* AConnection) : FConnection(AConnection) { ++FConnection->FInternal; }
+    ~TInternal() { --FConnection->FInternal; }
+    TInternal(const TInternal&) = delete;
+    TInternal& operator=(const TInternal&) = delete;
+
+private:
+    TSqlConnection* FConnection;
+};
+
+namespace {
+
+QString DeclaredType(const TPxFieldDef& F)
+{
+    // The declared type keeps the Paradox kind for the result columns; each
+    // name is chosen so SQLite gives the column the right affinity (TEXT_,
+    // INT_, REAL_, BLOB_).
+    switch (F.Type) {
+    case TPxFieldType::Alpha: return QStringLiteral("TEXT_ALPHA(%1) COLLATE PXALPHA").arg(F.Size);
+    case TPxFieldType::Date: return QStringLiteral("TEXT_DATE");
+    case TPxFieldType::Short: return QStringLiteral("INT_SHORT");
+    case TPxFieldType::Long: return QStringLiteral("INT_LONG");
+    case TPxFieldType::AutoInc: return QStringLiteral("INT_AUTOINC");
+    case TPxFieldType::Money: return QStringLiteral("REAL_MONEY");
+    case TPxFieldType::Number: return QStringLiteral("REAL_NUMBER");
+    case TPxFieldType::Bcd: return QStringLiteral("REAL_BCD(%1)").arg(F.Size);
+    case TPxFieldType::Logical: return QStringLiteral("INT_LOGICAL");
+    case TPxFieldType::Memo: return QStringLiteral("TEXT_MEMO COLLATE PXALPHA");
+    case TPxFieldType::FmtMemo: return QStringLiteral("TEXT_FMTMEMO COLLATE PXALPHA");
+    case TPxFieldType::Blob: return QStringLiteral("BLOB_BLOB");
+    case TPxFieldType::Graphic: return QStringLiteral("BLOB_GRAPHIC");
+    case TPxFieldType::Ole: return QStringLiteral("BLOB_OLE");
+    case TPxFieldType::Bytes: return QStringLiteral("BLOB_BYTES(%1)").arg(F.Size);
+    case TPxFieldType::Time: return QStringLiteral("TEXT_TIME");
+    case TPxFieldType::Timestamp: return QStringLiteral("TEXT_TIMESTAMP");
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString QuoteIdent(const QString& AName)
+{
+    QString S = AName;
+    S.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + S + QLatin1Char('"');
+}
+
+// Dates, times and timestamps as text that sorts like the value.
+int FormatDate(char* Buf, const QDate& D)
+{
+    return std::snprintf(Buf, 16, "%04d-%02d-%02d", D.year(), D.month(), D.day());
+}
+
+int FormatTime(char* Buf, const QTime& T)
+{
+    if (T.msec())
+        return std::snprintf(Buf, 16, "%02d:%02d:%02d.%03d", T.hour(), T.minute(), T.second(), T.msec());
+    return std::snprintf(Buf, 16, "%02d:%02d:%02d", T.hour(), T.minute(), T.second());
+}
+
+const char* const DeniedFunctions[] = {
+    "load_extension", "readfile", "writefile", "edit", "fts3_tokenizer", "zipfile", "sqlar_compress",
+    "sqlar_uncompress", "fsdir", "lsmode", "sqlite_dbpage", "sqlite_dbdata", "sqlite_offset",
+};
+
+QString ActionName(int AAction, const char* A, const char* B)
+{
+    auto S = [](const char* P) { return P ? QString::fromUtf8(P) : QString(); };
+    switch (AAction) {
+    case SQLITE_ATTACH: return QStringLiteral("ATTACH");
+    case SQLITE_DETACH: return QStringLiteral("DETACH");
+    case SQLITE_PRAGMA: return QStringLiteral("PRAGMA %1").arg(S(A));
+    case SQLITE_INSERT: return QStringLiteral("INSERT");
+    case SQLITE_UPDATE: return QStringLiteral("UPDATE");
+    case SQLITE_DELETE: return QStringLiteral("DELETE");
+    case SQLITE_TRANSACTION: return QStringLiteral("a transaction");
+    case SQLITE_SAVEPOINT: return QStringLiteral("SAVEPOINT");
+    case SQLITE_FUNCTION: return QStringLiteral("function %1").arg(S(B));
+    case SQLITE_READ: return QStringLiteral("reading %1").arg(S(A));
+    case SQLITE_ALTER_TABLE: return QStringLiteral("ALTER TABLE");
+    case SQLITE_ANALYZE: return QStringLiteral("ANALYZE");
+    case SQLITE_REINDEX: return QStringLiteral("REINDEX");
+    case SQLITE_CREATE_VTABLE: return QStringLiteral("CREATE VIRTUAL TABLE");
+    case SQLITE_DROP_VTABLE: return QStringLiteral("DROP VIRTUAL TABLE");
+    default:
+        break;
+    }
+    if (AAction >= SQLITE_CREATE_INDEX && AAction <= SQLITE_CREATE_VIEW)
+        return QStringLiteral("CREATE");
+    if (AAction >= SQLITE_DROP_INDEX && AAction <= SQLITE_DROP_VIEW)
+        return QStringLiteral("DROP");
+    return QStringLiteral("action %1").arg(AAction);
+}
+
+} // namespace
+
+TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory)
+{
+    const int Rc = sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (Rc != SQLITE_OK) {
+        const QString Msg = QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(Rc));
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw EDatabaseError(QStringLiteral("Cannot open the SQL engine: %1").arg(Msg));
+    }
+    // Nothing a statement does may reach outside this memory database.
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
+    TAlphaCollation::Register(FDb);
+    sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
+    TInternal Internal(this);
+    Exec("PRAGMA journal_mode=OFF");
+    Exec("PRAGMA temp_store=MEMORY");
+}
+
+TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
+
+int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const char* B, const char*, const char*)
+{
+    auto* Self = static_cast<TSqlConnection*>(AThis);
+    if (Self->FInternal)
+        return SQLITE_OK;
+    bool Allowed = false;
+    switch (AAction) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        Allowed = true;
+        break;
+    case SQLITE_READ:
+        // Only the loaded tables; the schema tables say nothing a report needs.
+        Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0);
+        break;
+    case SQLITE_FUNCTION: {
+        Allowed = true;
+        for (const char* F : DeniedFunctions)
+            if (B && qstricmp(B, F) == 0)
+                Allowed = false;
+        break;
+    }
+    default:
+        break;
+    }
+    if (Allowed)
+        return SQLITE_OK;
+    if (Self->FDenied.isEmpty())
+        Self->FDenied = ActionName(AAction, A, B);
+    return SQLITE_DENY;
+}
+
+void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
+{
+    const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
+}
+
+void TSqlConnection::Exec(const QByteArray& ASql)
+{
+    char* Err = nullptr;
+    const int Rc = sqlite3_exec(FDb, ASql.constData(), nullptr, nullptr, &Err);
+    sqlite3_free(Err);
+    if (Rc != SQLITE_OK)
+        RaiseError(Rc, QStringLiteral("SQL engine failure"));
+}
+
+QString TSqlConnection::LoadTable(const QString& AFileName)
+{
+    const QString Path = PxFindFile(FDirectory, AFileName);
+    if (Path.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
+                                 .arg(AFileName, QDir::toNativeSeparators(FDirectory)));
+    const QString Key = QFileInfo(Path).absoluteFilePath().toLower();
+    const QFileInfo Info(Path);
+    const QString MemoPath = PxFindFile(Info.absolutePath(), Info.completeBaseName() + QLatin1String(".MB"));
+    const QFileInfo Memo(MemoPath);
+    TLoaded Stamp;
+    Stamp.Size = Info.size();
+    Stamp.Modified = Info.lastModified().toMSecsSinceEpoch();
+    Stamp.MemoSize = MemoPath.isEmpty() ? -1 : Memo.size();
+    Stamp.MemoModified = MemoPath.isEmpty() ? 0 : Memo.lastModified().toMSecsSinceEpoch();
+    auto It = FTables.find(Key);
+    if (It != FTables.end() && It->Size == Stamp.Size && It->Modified == Stamp.Modified
+        && It->MemoSize == Stamp.MemoSize && It->MemoModified == Stamp.MemoModified)
+        return It->SqlName;
+
+    TPxReader Reader(Path);
+    const TPxTableInfo& Px = Reader.Info();
+    Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
+    // Two files whose base names differ only in case get names of their own.
+    if (It == FTables.end()) {
+        const QString Base = Stamp.SqlName;
+        for (int Suffix = 2;; ++Suffix) {
+            bool Taken = false;
+            for (const TLoaded& O : FTables)
+                Taken = Taken || O.SqlName.compare(Stamp.SqlName, Qt::CaseInsensitive) == 0;
+            if (!Taken)
+                break;
+            Stamp.SqlName = QStringLiteral("%1_%2").arg(Base).arg(Suffix);
+        }
+    }
+    QStringList Defs;
+    for (const TPxFieldDef& F : Px.Fields) {
+        Stamp.Columns.append(F.Name);
+        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + DeclaredType(F));
+    }
+    if (Defs.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
+
+    TInternal Internal(this);
+    const QString Table = QuoteIdent(Stamp.SqlName);
+    FTables.remove(Key);
+    Exec("DROP TABLE IF EXISTS " + Table.toUtf8());
+    Exec("BEGIN");
+    sqlite3_stmt* Insert = nullptr;
+    try {
+        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Table, Defs.join(QStringLiteral(", "))).toUtf8());
+        QString Marks = QStringLiteral("?");
+        for (int I = 1; I < Defs.size(); ++I)
+            Marks += QLatin1String(",?");
+        const QByteArray Sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Table, Marks).toUtf8();
+        int Rc = sqlite3_prepare_v3(FDb, Sql.constData(), int(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Insert, nullptr);
+        if (Rc != SQLITE_OK)
+            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
+        QList<TPxFieldType> Types;
+        for (const TPxFieldDef& F : Px.Fields)
+            Types.append(F.Type);
+        const int Count = int(Types.size());
+        char Buf[40];
+        // Values go from the record's bytes straight into SQLite: no
+        // QVariant per value, texts bound in place as UTF-16.
+        Reader.ForEachView([&](const TPxRecordView& R) {
+            for (int C = 0; C < Count; ++C) {
+                const int P = C + 1;
+                if (R.IsNull(C)) {
+                    sqlite3_bind_null(Insert, P);
+                    continue;
+                }
+                switch (Types.at(C)) {
+                case TPxFieldType::Alpha:
+                case TPxFieldType::Memo:
+                case TPxFieldType::FmtMemo: {
+                    const QString S = R.AsString(C);
+                    sqlite3_bind_text16(Insert, P, S.utf16(), int(S.size() * 2), SQLITE_TRANSIENT);
+                    break;
+                }
+                case TPxFieldType::Short:
+                case TPxFieldType::Long:
+                case TPxFieldType::AutoInc:
+                    sqlite3_bind_int64(Insert, P, R.AsInt(C));
+                    break;
+                case TPxFieldType::Logical:
+                    sqlite3_bind_int(Insert, P, R.AsBool(C) ? 1 : 0);
+                    break;
+                case TPxFieldType::Money:
+                case TPxFieldType::Number:
+                case TPxFieldType::Bcd:
+                    sqlite3_bind_double(Insert, P, R.AsDouble(C));
+                    break;
+                case TPxFieldType::Date: {
+                    const int N = FormatDate(Buf, R.AsDate(C));
+                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
+                    break;
+                }
+                case TPxFieldType::Time: {
+                    const int N = FormatTime(Buf, R.AsTime(C));
+                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
+                    break;
+                }
+                case TPxFieldType::Timestamp: {
+                    const QDateTime Dt = R.AsDateTime(C);
+                    int N = FormatDate(Buf, Dt.date());
+                    Buf[N++] = ' ';
+                    N += FormatTime(Buf + N, Dt.time());
+                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray B = R.AsBytes(C);
+                    sqlite3_bind_blob(Insert, P, B.constData(), int(B.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            const int StepRc = sqlite3_step(Insert);
+            if (StepRc != SQLITE_DONE)
+                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
+            sqlite3_reset(Insert);
+            return true;
+        });
+        sqlite3_finalize(Insert);
+        Insert = nullptr;
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_finalize(Insert);
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ++FLoadCount;
+    FTables.insert(Key, Stamp);
+    return Stamp.SqlName;
+}
+
+QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
+{
+    for (const TLoaded& T : FTables)
+        if (T.SqlName == ASqlName)
+            return T.Columns;
+    return {};
+}
+
+void TSqlConnection::Forget(const QString& APath)
+{
+    const QString Key = QFileInfo(APath).absoluteFilePath().toLower();
+    auto It = FTables.find(Key);
+    if (It != FTables.end())
+        It->Size = -2; // differs from every real size: the next use loads it again
+}
+
+sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
+{
+    const QByteArray Utf8 = ASql.toUtf8();
+    sqlite3_stmt* Stmt = nullptr;
+    const char* Tail = nullptr;
+    FDenied.clear();
+    const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
+    if (Rc != SQLITE_OK) {
+        const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+        if (Rc == SQLITE_AUTH || !FDenied.isEmpty())
+            RaiseError(Rc, QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)")
+                               .arg(FDenied.isEmpty() ? QStringLiteral("refused") : FDenied));
+        if (Msg.startsWith(QLatin1String("no such column")))
+            RaiseError(Rc, QStringLiteral("Unknown column in statement"));
+        if (Msg.contains(QLatin1String("syntax error")) || Msg.contains(QLatin1String("incomplete input"))
+            || Msg.contains(QLatin1String("unrecognized token")))
+            RaiseError(Rc, QStringLiteral("Syntax error in statement"));
+        if (Msg.startsWith(QLatin1String("no such table")))
+            RaiseError(Rc, QStringLiteral("Table does not exist"));
+        RaiseError(Rc, QStringLiteral("Invalid statement"));
+    }
+    if (!Stmt)
+        throw EDatabaseError(QStringLiteral("Invalid statement: the statement is empty"));
+    if (ACheckTail && Tail && *Tail) {
+        sqlite3_stmt* Next = nullptr;
+        FInternal++;
+        const int TailRc = sqlite3_prepare_v2(FDb, Tail, -1, &Next, nullptr);
+        FInternal--;
+        sqlite3_finalize(Next);
+        if (TailRc != SQLITE_OK || Next) {
+            sqlite3_finalize(Stmt);
+            throw EDatabaseError(QStringLiteral("Statement not allowed: more than one statement (only one statement that reads data can be run)"));
+        }
+    }
+    if (!sqlite3_stmt_readonly(Stmt)) {
+        sqlite3_finalize(Stmt);
+        throw EDatabaseError(QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)")
+                                 .arg(TSqlDialect(ASql).FirstKeyword()));
+    }
+    return Stmt;
+}
+
+std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
+{
+    const TSqlDialect Dialect(AStatement);
+    struct TResolver : TSqlDialect::TResolver {
+        TSqlConnection* Self;
+        QString TableFor(const QString& AFile) override { return Self->LoadTable(AFile); }
+        QStringList ColumnsOf(const QString& AName) override { return Self->ColumnsOf(AName); }
+    } Resolver;
+    Resolver.Self = this;
+    const TSqlDialect::TResult R = Dialect.Translate(Resolver);
+    QString Text = R.Sql();
+    sqlite3_stmt* Stmt = Compile(Text, true);
+    if (R.NeedsOrder) {
+        // The select list's width is known only once SQLite has expanded "*".
+        const int N = sqlite3_column_count(Stmt);
+        sqlite3_finalize(Stmt);
+        QStringList Order;
+        for (int I = 1; I <= N; ++I)
+            Order.append(QString::number(I));
+        Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
+        Stmt = Compile(Text, true);
+    }
+    return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
+}

@@ -1,0 +1,85 @@
+#pragma once
+// TSqlConnection: the SQL side of a connected TDatabase. It owns an
+// in-memory SQLite database into which the Paradox tables a statement names
+// are loaded on first use, and loaded again when their file (or its .MB
+// file) has changed size or modification time, or when a table of the
+// database wrote it (Forget).
+//
+// A loaded table is named after its file without ".DB" ("KVL_CST_REP"); its
+// columns carry the Paradox field names and declared types that keep the
+// field's kind (TEXT_ALPHA(50), TEXT_DATE, INT_SHORT, REAL_MONEY, ...):
+// alpha and memo values as text with the collation PXALPHA
+// (TAlphaCollation), dates as "yyyy-MM-dd", times as "HH:mm:ss[.zzz]",
+// timestamps as "yyyy-MM-dd HH:mm:ss[.zzz]", logicals as 0/1, numbers as
+// REAL, blobs as BLOB.
+//
+// Statements only read: an authorizer refuses every other action (ATTACH,
+// PRAGMA, CREATE, INSERT, UPDATE, DELETE, ...) and the functions that reach
+// files or load code, and a statement that is not read-only or that holds
+// more than one statement is refused too; each refusal raises
+// EDatabaseError "Statement not allowed: ...". The connection's own loading
+// runs outside that rule.
+//
+// Every SQLite failure becomes an EDatabaseError through RaiseError: our
+// words, then SQLite's text.
+#include "platform/db/TSqlStatement.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+class TSqlConnection {
+public:
+    // ADirectory: the directory of the tables.
+    explicit TSqlConnection(const QString& ADirectory);
+    ~TSqlConnection();
+    TSqlConnection(const TSqlConnection&) = delete;
+    TSqlConnection& operator=(const TSqlConnection&) = delete;
+
+    const QString& Directory() const { return FDirectory; }
+    sqlite3* Handle() const { return FDb; }
+
+    // Compiles a statement of the local SQL (TSqlDialect): loads the tables
+    // it names, rewrites it and compiles it with the authorizer on.
+    std::unique_ptr<TSqlStatement> Prepare(const QString& AStatement);
+
+    // Loads the table of a file (Name.DB, found case-insensitively) when it
+    // is not loaded or has changed; returns its SQLite name. Raises
+    // EDatabaseError "Table does not exist: ..." when there is no such file.
+    QString LoadTable(const QString& AFileName);
+    // Columns of a loaded table, in field order.
+    QStringList ColumnsOf(const QString& ASqlName) const;
+    // Drops the loaded copy of a file (its full path), so the next statement
+    // loads it again.
+    void Forget(const QString& APath);
+    // How many times a table was loaded (for tests of the reload rule).
+    int LoadCount() const { return FLoadCount; }
+
+    // Raises EDatabaseError for the SQLite code ARc: AWords, then SQLite's
+    // message (sqlite3_errmsg).
+    [[noreturn]] void RaiseError(int ARc, const QString& AWords) const;
+
+private:
+    struct TLoaded {
+        QString SqlName;
+        qint64 Size = -1;
+        qint64 Modified = 0;   // ms since the epoch
+        qint64 MemoSize = -1;
+        qint64 MemoModified = 0;
+        QStringList Columns;
+    };
+    class TInternal; // lets the connection's own statements past the authorizer
+    static int Authorize(void* AThis, int AAction, const char* A, const char* B, const char* Db, const char* Trigger);
+    void Exec(const QByteArray& ASql);
+    sqlite3_stmt* Compile(const QString& ASql, bool ACheckTail);
+
+    QString FDirectory;
+    sqlite3* FDb = nullptr;
+    QHash<QString, TLoaded> FTables; // by the lower-case path of the file
+    int FInternal = 0;
+    QString FDenied;                 // the action the authorizer refused last
+    int FLoadCount = 0;
+};
