@@ -5,11 +5,27 @@
 // first takes itself out of its owner's list.
 //
 // Published properties are declared by DefineProperties, in streaming order;
-// the streaming layer (TPropertyDefs and the text form) is built on that hook.
+// the streaming layer (TPropertyDefs, TComponentStream, TTextForm) is built on
+// that hook.
+//
+// Reading a stream creates every object of the tree owned by the tree's top
+// object (the top one by the owner the caller gives), then hands each object
+// to the one it was read inside through ReadChild, sets the properties, and
+// calls Loaded on every object once all references are resolved.
+#include "platform/components/TStreamObject.h"
+
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 class TPropertyDefs;
+
+// A property read from a stream that no declaration of the class named.
+struct TStreamExtra {
+    QString After;             // the property read just before it; empty when it came first
+    TStreamProperty Property;
+};
 
 class TPersistent {
 public:
@@ -45,11 +61,21 @@ public:
     // The components this one hands to streaming as its children (the bands
     // of a report, the printables of a band). None by default.
     virtual QList<TComponent*> GetChildren() const { return {}; }
+    // Called when Child was read inside this component's object block (a
+    // printable inside a band). Child is owned by the top object read; the
+    // default keeps no link.
+    virtual void ReadChild(TComponent* Child) { (void)Child; }
     // Called once after the component was read from a stream.
     virtual void Loaded() {}
+
+    // Properties read from a stream that no declaration named, in the order
+    // read; written back unchanged after the property they followed.
+    std::vector<TStreamExtra>& StreamExtras() { return FStreamExtras; }
+    const std::vector<TStreamExtra>& StreamExtras() const { return FStreamExtras; }
 
 private:
     QString FName;
     TComponent* FOwner = nullptr;
     QList<TComponent*> FComponents;
+    std::vector<TStreamExtra> FStreamExtras;
 };

@@ -41,10 +41,30 @@ struct TFont {
     int Charset = 1;        // DEFAULT_CHARSET; 238 is EASTEUROPE_CHARSET
     TFontPitch Pitch = fpDefault;
     // Height in pixels at 96 dpi, negative for the character height, as stored
-    // definitions write it (Arial 10 is -13).
-    int Height() const { return -((Size * 96 + 36) / 72); }
-    void SetHeight(int AHeight) { Size = AHeight < 0 ? (-AHeight * 72 + 48) / 96 : (AHeight * 72 + 48) / 96; }
-    bool operator==(const TFont&) const = default;
+    // definitions write it (Arial 10 is -13). A height set through SetHeight
+    // is kept as given while Size still corresponds to it, so a height with no
+    // whole point size (-14) reads and writes back unchanged.
+    int Height() const
+    {
+        if (HeightSet != 0 && SizeOfHeight(HeightSet) == Size)
+            return HeightSet;
+        return -((Size * 96 + 36) / 72);
+    }
+    void SetHeight(int AHeight)
+    {
+        Size = SizeOfHeight(AHeight);
+        HeightSet = AHeight;
+    }
+    static int SizeOfHeight(int AHeight)
+    {
+        return AHeight < 0 ? (-AHeight * 72 + 48) / 96 : (AHeight * 72 + 48) / 96;
+    }
+    int HeightSet = 0;      // the pixel height last set, 0 when Size alone decides
+    bool operator==(const TFont& O) const
+    {
+        return Name == O.Name && Size == O.Size && Color == O.Color && Style == O.Style && Charset == O.Charset
+            && Pitch == O.Pitch && Height() == O.Height();
+    }
 };
 
 struct TPen {
