@@ -2,8 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 struct TQRFontMap::TFontEntry {
@@ -17,17 +17,7 @@ struct TQRFontMap::TFontEntry {
 
 namespace {
 
-// A device of 96 dots per inch for measuring, whatever the screen says.
-const QImage& MeasureDevice()
-{
-    static const QImage Device = [] {
-        QImage I(1, 1, QImage::Format_ARGB32);
-        I.setDotsPerMeterX(3780); // 96.012 dpi, which Qt reads back as 96
-        I.setDotsPerMeterY(3780);
-        return I;
-    }();
-    return Device;
-}
+constexpr double MeasureScale = 12;
 
 QString FontKey(const TFont& F)
 {
@@ -137,7 +127,13 @@ TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
     if (!E) {
         E = std::make_unique<TFontEntry>();
         E->Font = MakeFont(FFonts.at(FontIndex));
-        E->Metrics = std::make_unique<QFontMetricsF>(E->Font, &MeasureDevice());
+        // Qt rounds a font's pixel size to a whole number (Arial 10 pt at 96
+        // dpi would be measured at 13 pixels instead of 13.33, 2.5 % narrow);
+        // measured at twelve times the size, where 96 dpi gives a whole 16
+        // pixels a point, the metrics scale down exactly.
+        QFont Big = E->Font;
+        Big.setPixelSize(std::max(1, FFonts.at(FontIndex).Size) * 16);
+        E->Metrics = std::make_unique<QFontMetricsF>(Big);
     }
     return *E;
 }
@@ -148,16 +144,16 @@ double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
     auto It = E.Widths.constFind(Text);
     if (It != E.Widths.constEnd())
         return *It;
-    const double W = E.Metrics->horizontalAdvance(Text);
+    const double W = E.Metrics->horizontalAdvance(Text) / MeasureScale;
     if (size_t(E.Widths.size()) >= MaxCachedWidths)
         E.Widths.clear();
     E.Widths.insert(Text, W);
     return W;
 }
 
-double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->height(); }
+double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->height() / MeasureScale; }
 
-double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent(); }
+double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent() / MeasureScale; }
 
 QStringList TQRFontMap::WrapText(int FontIndex, const QString& Text, double Width)
 {

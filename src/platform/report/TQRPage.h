@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+// Top is the top of the text's line; the text's baseline lies its font's
+// ascent below it. Height is the line's height (ascent + descent), Width
+// the box the text is aligned in (for sized-to-text printables the text's
+// own width). Fonts are measured as TQRFontMap maps them.
 struct TQRPageText {
     double Left = 0, Top = 0, Width = 0, Height = 0; // the text's box
     QString Text;                                   // one line
@@ -17,6 +21,7 @@ struct TQRPageText {
     TColor BackColor = clNone;                       // clNone when transparent
     TAlignment Alignment = taLeftJustify;            // within the box
     bool Clip = false;                               // clipped to the box
+    bool operator==(const TQRPageText&) const = default;
     // X the export filters are given: the box's left edge, right edge or centre by Alignment.
     double ExportX() const
     {
@@ -28,6 +33,7 @@ struct TQRPageLine {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     TPen Pen;
     double PenWidth = 1;                             // tenths of a millimetre
+    bool operator==(const TQRPageLine&) const = default;
 };
 
 struct TQRPageRect {
@@ -36,11 +42,13 @@ struct TQRPageRect {
     double PenWidth = 1;                             // tenths of a millimetre; 0 draws no outline
     TBrush Brush;                                    // bsClear fills nothing
     bool Ellipse = false;                            // the ellipse inscribed in the box
+    bool operator==(const TQRPageRect&) const = default;
 };
 
 struct TQRPageImage {
     double Left = 0, Top = 0, Width = 0, Height = 0;
     QImage Image;
+    bool operator==(const TQRPageImage&) const = default;
 };
 
 // One item in drawing order; exactly one of the lists of TQRPage holds it.
@@ -54,6 +62,8 @@ struct TQRPage {
     QList<TQRPageImage> Images;
     // Drawing order: kind and index into the list of that kind.
     QList<QPair<TQRPageItemKind, int>> Order;
+
+    bool operator==(const TQRPage&) const = default;
 
     void AddText(const TQRPageText& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(T); }
     void AddLine(const TQRPageLine& L) { Order.append({TQRPageItemKind::Line, int(Lines.size())}); Lines.append(L); }

@@ -1,0 +1,21 @@
+#pragma once
+// Makes a report through an export filter, drawing nothing. The calls, in
+// order: Start once (paper width and height in tenths of a millimetre, the
+// report's font); EndPage before the first page, with nothing gathered;
+// then per page a TextOut for every text line on it, in drawing order (X at
+// the text's left edge, right edge or centre by its alignment, Y at its top,
+// tenths of a millimetre), EndPage, and NewPage when another page follows;
+// Finish last. Lines, rectangles and pictures are not passed on.
+//
+// An exception from the filter or from the making of the pages ends the
+// export there and passes on; Finish is then not called, so a filter that
+// writes through a QSaveFile committed in Finish leaves no file behind.
+// Progress, when given, is called after each page with the pages done and
+// may return false to cancel, which raises EAbort. Returns the page count.
+#include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRPage.h"
+
+#include <functional>
+
+int QRExportReport(TQRPageProducer& Producer, TQRExportFilter& Filter,
+                   const std::function<bool(int PagesDone)>& Progress = {});

@@ -1,0 +1,43 @@
+#include "platform/report/TFormatSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMaskCase {
+    const char* Mask;
+    double Value;
+    char Decimal, Thousands;
+    const char* Expected;
+};
+
+class FormatFloat : public ::testing::TestWithParam<TMaskCase> {};
+
+TEST_P(FormatFloat, GivesTheMaskedText)
+{
+    const TMaskCase& C = GetParam();
+    TFormatSettings S;
+    S.DecimalSeparator = QLatin1Char(C.Decimal);
+    S.ThousandSeparator = QLatin1Char(C.Thousands);
+    EXPECT_EQ(QRFormatFloat(QString::fromUtf8(C.Mask), C.Value, S).toStdString(), C.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, FormatFloat, ::testing::Values(
+    TMaskCase{"#,##0.00", 1234567.891, '.', ',', "1,234,567.89"},
+    // Romanian separators: the locale's, not the mask's characters.
+    TMaskCase{"#,##0.00", 1234567.891, ',', '.', "1.234.567,89"},
+    TMaskCase{"#,##0.00", 0, ',', '.', "0,00"},
+    TMaskCase{"#,##0.00", 999.995, '.', ',', "1,000.00"},   // rounds into a new group
+    TMaskCase{"#,##0.00", -1234.5, '.', ',', "-1,234.50"},
+    TMaskCase{"#,##0.00", -0.001, '.', ',', "0.00"},        // rounds to zero: no sign
+    TMaskCase{"#,##0.00", 12.5, '.', ',', "12.50"},         // no separator under a thousand
+    TMaskCase{"0.###", 2.5, '.', ',', "2.5"},               // '#' decimals are dropped when zero
+    TMaskCase{"000", 7, '.', ',', "007"},
+    TMaskCase{"#.##", 0.5, '.', ',', ".5"},                 // no forced integer digit
+    TMaskCase{"#,##0.00 \"lei\"", 1500, ',', '.', "1.500,00 lei"},
+    TMaskCase{"0.00;(0.00);zero", -3, '.', ',', "(3.00)"},
+    TMaskCase{"0.00;(0.00);zero", 0, '.', ',', "zero"},
+    TMaskCase{"", 1234.5, ',', '.', "1234,5"},              // no mask: shortest form
+    TMaskCase{"", 3, ',', '.', "3"}));
+
+} // namespace

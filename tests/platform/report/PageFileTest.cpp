@@ -1,0 +1,154 @@
+#include "platform/components/Exception.h"
+#include "platform/report/TQRPageFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<TQRPage> SamplePages()
+{
+    QList<TQRPage> Pages;
+    for (int p = 0; p < 3; ++p) {
+        TQRPage P;
+        P.PaperWidth = p == 2 ? 2970 : 2100;
+        P.PaperHeight = p == 2 ? 2100 : 2970;
+        for (int i = 0; i < 20; ++i) {
+            TQRPageText T;
+            T.Left = 100.25 + i;
+            T.Top = 200.0 / 3 * i;
+            T.Width = 238.125;
+            T.Height = 39.4;
+            T.Text = QStringLiteral("Înregistrare %1 — ăîșț").arg(i);
+            T.Font.Name = i % 2 ? QStringLiteral("Arial") : QStringLiteral("Courier New");
+            T.Font.Style = i % 3 ? fsBold : 0;
+            T.Alignment = TAlignment(i % 3);
+            T.Clip = i % 2;
+            T.BackColor = i == 5 ? clSilver : clNone;
+            P.AddText(T);
+            TQRPageLine L{1.5, 2.5, 3.5 + i, 4.5, {clRed, psDot, 2, 4}, 5.29};
+            P.AddLine(L);
+        }
+        TQRPageRect R;
+        R.Left = 10;
+        R.Width = 20;
+        R.Height = 30;
+        R.Brush = {clBlue, bsSolid};
+        R.Ellipse = true;
+        P.AddRect(R);
+        QImage Image(4, 3, QImage::Format_ARGB32);
+        Image.fill(QColor(10, 20, 30));
+        P.AddImage({5, 6, 7, 8, Image});
+        Pages << P;
+    }
+    return Pages;
+}
+
+TEST(PageFile, SavedPagesLoadBackEqual)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("r.qrp"));
+    const QList<TQRPage> Pages = SamplePages();
+    TFont Font;
+    Font.Name = QStringLiteral("Times New Roman");
+    Font.Size = 12;
+    TQRPageFile::Save(Path, Pages, QStringLiteral("Raport lunar"), Font);
+    const TQRPageList Loaded = TQRPageFile::Load(Path);
+    EXPECT_EQ(Loaded.ReportTitle, QStringLiteral("Raport lunar"));
+    EXPECT_EQ(Loaded.Font, Font);
+    ASSERT_EQ(Loaded.Pages.size(), Pages.size());
+    for (qsizetype i = 0; i < Pages.size(); ++i)
+        EXPECT_TRUE(Loaded.Pages.at(i) == Pages.at(i)) << "page " << i;
+}
+
+TEST(PageFile, SavesWhatAProducerMakes)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("r.qrp"));
+    TQRPageList Source(SamplePages(), QStringLiteral("T"));
+    EXPECT_EQ(TQRPageFile::Save(Path, Source), 3);
+    EXPECT_EQ(TQRPageFile::Load(Path).Pages, Source.Pages);
+}
+
+TEST(PageFile, AFailedSaveLeavesTheOldFileWhole)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("r.qrp"));
+    TQRPageFile::Save(Path, SamplePages());
+    const QByteArray Before = [&] { QFile F(Path); F.open(QIODevice::ReadOnly); return F.readAll(); }();
+    TQRPageList Failing(SamplePages());
+    EXPECT_THROW(TQRPageFile::Save(Path, Failing, [](int) { return false; }), EAbort);
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), Before);
+}
+
+TEST(PageFile, CannotWriteIntoAMissingFolder)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("no/r.qrp"));
+    try {
+        TQRPageFile::Save(Path, SamplePages());
+        FAIL();
+    } catch (const EInOutError& E) {
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write '%1': ").arg(Path))) << E.Message().toStdString();
+    }
+}
+
+enum class TDamage { Magic, Truncate, FlipPageByte, Version, Trailing };
+
+struct TDamageCase {
+    const char* Why;
+    TDamage Damage;
+    const char* Message; // %1 stands for the path
+};
+
+class PageFileDamage : public ::testing::TestWithParam<TDamageCase> {};
+
+TEST_P(PageFileDamage, IsRefusedNamingTheFile)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("r.qrp"));
+    TQRPageFile::Save(Path, SamplePages());
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    QByteArray Data = F.readAll();
+    F.close();
+    switch (GetParam().Damage) {
+    case TDamage::Magic: Data[0] = 'X'; break;
+    case TDamage::Truncate: Data.chop(Data.size() / 3); break;
+    case TDamage::FlipPageByte: Data[Data.size() / 2] = char(Data[Data.size() / 2] ^ 0x5A); break;
+    case TDamage::Version: Data[9] = char(99); break;
+    case TDamage::Trailing: Data.append("junk"); break;
+    }
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Data);
+    F.close();
+    try {
+        TQRPageFile::Load(Path);
+        FAIL() << GetParam().Why;
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message).arg(Path)) << GetParam().Why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageFileDamage, ::testing::Values(
+    TDamageCase{"another kind of file", TDamage::Magic, "'%1' is not a page file"},
+    TDamageCase{"cut short", TDamage::Truncate, "The page file '%1' is damaged"},
+    TDamageCase{"a changed byte inside a packed page", TDamage::FlipPageByte, "The page file '%1' is damaged"},
+    TDamageCase{"a newer version", TDamage::Version, "The page file '%1' was written by a newer version"},
+    TDamageCase{"bytes after the end", TDamage::Trailing, "The page file '%1' is damaged"}));
+
+TEST(PageFile, AMissingFileCannotBeOpened)
+{
+    try {
+        TQRPageFile::Load(QStringLiteral("/nonexistent/r.qrp"));
+        FAIL();
+    } catch (const EInOutError& E) {
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot open '/nonexistent/r.qrp': ")));
+    }
+}
+
+} // namespace
