@@ -82,12 +82,12 @@ QString FloatToText(double Value, QChar DecimalSeparator)
     return Text;
 }
 
-QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat)
+QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat, const QString& LongTimeFormat)
 {
     QString Text = Value.date().toString(ShortDateFormat);
     const QTime Time = Value.time();
     if (Time != QTime(0, 0))
-        Text += QLatin1Char(' ') + Time.toString(QStringLiteral("HH:mm:ss"));
+        Text += QLatin1Char(' ') + Time.toString(LongTimeFormat);
     return Text;
 }
 

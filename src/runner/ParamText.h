@@ -35,8 +35,9 @@ QDateTime ArgumentToDateTime(const QString& Text);
 QString FloatToText(double Value, QChar DecimalSeparator);
 
 // A date and time value: the date in ShortDateFormat (a QDate format), then
-// a blank and the time as HH:mm:ss unless the time is exactly midnight.
-QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat);
+// a blank and the time in LongTimeFormat unless the time is exactly midnight.
+QString DateTimeToText(const QDateTime& Value, const QString& ShortDateFormat,
+                       const QString& LongTimeFormat = QStringLiteral("HH:mm:ss"));
 
 // The conditions text printed under the title: for each entry, in order,
 // its name exactly as given, a blank, its value text, then ",  " (after the
