@@ -133,9 +133,9 @@ private:
 
 // Writes a whole table (file version 7.0 unless Info.FileVersion says 4.0 or
 // 5.0). Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
-// a null value gets the next number), $, N, L, T, @, M, B, F, G, O (Size
-// 11..250: 10 + the bytes kept in the record), Y (1..255) and # (Size = the
-// decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
+// a null value gets the next number), $, N, L, T, @, M and F (Size 11..250:
+// 10 + the bytes kept in the record), B, G and O (Size 10..250), Y (1..255)
+// and # (Size = the decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
 // and a duplicate key raises EDatabaseError ("key violation"); no .PX index
 // is written (a stale one beside the table is removed). Faults of the
 // definition or of a value (unknown type, bad size, a value that does not

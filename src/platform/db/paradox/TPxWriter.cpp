@@ -160,12 +160,15 @@ void TTableWriter::Layout()
             Ok = Def.Size >= 1 && Def.Size <= 255;
             break;
         case TPxFieldType::Memo:
-        case TPxFieldType::Blob:
         case TPxFieldType::FmtMemo:
-        case TPxFieldType::Ole:
-        case TPxFieldType::Graphic:
             HeaderSize = Def.Size;
             Ok = Def.Size >= 11 && Def.Size <= 250;
+            break;
+        case TPxFieldType::Blob:
+        case TPxFieldType::Ole:
+        case TPxFieldType::Graphic:
+            HeaderSize = Def.Size; // binary data may keep nothing in the record
+            Ok = Def.Size >= 10 && Def.Size <= 250;
             break;
         case TPxFieldType::Bcd:
             HeaderSize = Def.Size;
