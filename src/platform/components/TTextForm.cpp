@@ -137,12 +137,19 @@ void AppendValue(QByteArray& Out, const TStreamValue& V, int Level)
         Out.append('(');
         for (const TStreamValue& Item : V.Items) {
             Out.append("\r\n");
-            Indent(Out, Level + 1);
-            // A long string item goes on at the item's own depth.
-            if (Item.IsString())
+            if (Item.IsString() && Item.Text.size() > LineChars) {
+                // A long string starts on a line of its own one level deeper,
+                // leaving the item's line empty.
+                Out.append("\r\n");
+                Indent(Out, Level + 2);
+                AppendString(Out, Item.Text, Level + 2);
+            } else if (Item.IsString()) {
+                Indent(Out, Level + 1);
                 AppendString(Out, Item.Text, Level + 1);
-            else
+            } else {
+                Indent(Out, Level + 1);
                 AppendValue(Out, Item, Level + 1);
+            }
         }
         Out.append(')');
         break;
