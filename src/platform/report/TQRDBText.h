@@ -5,6 +5,7 @@
 #include "platform/report/TQRPrintable.h"
 
 class TDataSet;
+class TField;
 
 class TQRDBText : public TQRPrintable {
 public:
@@ -21,5 +22,5 @@ protected:
     void DoBeginProduction(TQRPrintContext& Context) override;
 
 private:
-    int FField = -1; // resolved per production
+    TField* FField = nullptr; // resolved per production
 };

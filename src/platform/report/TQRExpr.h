@@ -10,6 +10,7 @@
 #include <QHash>
 
 class TDataSet;
+class TField;
 
 class TQRExpr : public TQRPrintable {
 public:
@@ -37,6 +38,6 @@ protected:
 private:
     TQRExpression FCompiled;
     TDataSet* FDataSet = nullptr;
-    QHash<QString, int> FFieldIndex; // field name (lower case) -> index, per production
+    QHash<QString, TField*> FFields; // field name (lower case) -> field, per production
     TQRFieldLookup Lookup();
 };

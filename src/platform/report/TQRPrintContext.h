@@ -24,7 +24,6 @@ struct TQRPrintContext {
     double BandHeight = 0;             // pixels
     int PageNumber = 0;                // from 1
     long long DetailNo = 0;            // records printed so far, the current one included
-    long long RecordCount = 0;
     QDateTime Now;                     // fixed for one production
 
     double X(double Px) const { return OriginX + Px * QRTenthsPerPixel; }

@@ -1,6 +1,7 @@
 // The printables' printing: labels, system data, expressions, data texts,
 // totals, memos, shapes, pictures and the ruled grid.
 #include "platform/components/Exception.h"
+#include "platform/db/TDataSource.h"
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRDataAccess.h"
 #include "platform/report/TQRDBCalc.h"
@@ -67,7 +68,9 @@ QString TQRSysData::TextIn(const TQRPrintContext& C) const
         break;
     case qrsPageNumber: Value = QString::number(C.PageNumber); break;
     case qrsReportTitle: Value = C.Report ? C.Report->ReportTitle : QString(); break;
-    case qrsDetailCount: Value = QString::number(C.RecordCount); break;
+    case qrsDetailCount:
+        Value = QString::number(C.Report && C.Report->DataSet && C.Report->DataSet->Active() ? C.Report->DataSet->RecordCount() : 0);
+        break;
     case qrsDetailNo: Value = QString::number(C.DetailNo); break;
     }
     return Text + Value;
@@ -89,7 +92,7 @@ void TQRExpr::DoBeginProduction(TQRPrintContext& Context)
 {
     FCompiled.Compile(EffectiveExpression());
     FDataSet = ExprDataSet(Context);
-    FFieldIndex.clear();
+    FFields.clear();
 }
 
 TQRFieldLookup TQRExpr::Lookup()
@@ -98,10 +101,10 @@ TQRFieldLookup TQRExpr::Lookup()
         if (!FDataSet)
             throw EConvertError(QStringLiteral("Field '%1' not found").arg(Name));
         const QString Key = Name.toLower();
-        auto It = FFieldIndex.constFind(Key);
-        if (It == FFieldIndex.constEnd())
-            It = FFieldIndex.insert(Key, QRData::FieldByName(*FDataSet, Name));
-        return QRData::Value(*FDataSet, *It);
+        auto It = FFields.constFind(Key);
+        if (It == FFields.constEnd())
+            It = FFields.insert(Key, FDataSet->FieldByName(Name));
+        return QRData::Value(**It);
     };
 }
 
@@ -164,27 +167,28 @@ TDataSet* TQRDBCalc::ExprDataSet(const TQRPrintContext& Context) const
 {
     if (auto* D = dynamic_cast<TDataSet*>(DataSource))
         return D;
+    if (auto* S = dynamic_cast<TDataSource*>(DataSource); S && S->DataSet())
+        return S->DataSet();
     return TQRExpr::ExprDataSet(Context);
 }
 
 // --- TQRDBText -----------------------------------------------------------------
 
-void TQRDBText::DoBeginProduction(TQRPrintContext&) { FField = -1; }
+void TQRDBText::DoBeginProduction(TQRPrintContext&) { FField = nullptr; }
 
 QString TQRDBText::CurrentText() const
 {
     if (!DataSet || DataField.isEmpty())
         return QString();
-    auto* Self = const_cast<TQRDBText*>(this);
-    if (FField < 0)
-        Self->FField = QRData::FieldByName(*DataSet, DataField);
-    TQRRecordSource& S = QRData::Source(*DataSet);
-    if (S.RSIsNull(FField))
+    // The field is looked up once per production; a data set reopened in
+    // between makes new default fields, so the next production looks again.
+    TField* Field = FField ? FField : DataSet->FieldByName(DataField);
+    const_cast<TQRDBText*>(this)->FField = Field;
+    if (Field->IsNull())
         return QString();
-    const TQRFieldKind Kind = S.RSFieldKind(FField);
-    if (!Mask.isEmpty() && (Kind == TQRFieldKind::Float || Kind == TQRFieldKind::Integer))
-        return QRFormatFloat(Mask, S.RSFloat(FField));
-    return QRData::DisplayText(*DataSet, FField);
+    if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
+        return QRFormatFloat(Mask, Field->AsFloat());
+    return QRData::DisplayText(*Field);
 }
 
 void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }

@@ -73,7 +73,7 @@ void TQRReportMaker::Step()
         Start();
         break;
     case TPhase::Records:
-        if (!FSource || FSource->RSEof())
+        if (!FData || FData->Eof())
             FPhase = TPhase::Summary;
         else
             ProcessRecord();
@@ -92,10 +92,11 @@ void TQRReportMaker::Start()
     FContext.Now = FReport.FPrintDateTime.isValid() ? FReport.FPrintDateTime : QDateTime::currentDateTime();
     bool Empty = false;
     if (FReport.DataSet) {
-        FSource = &QRData::Source(*FReport.DataSet);
-        FSource->RSFirst();
-        Empty = FSource->RSEof();
-        FContext.RecordCount = FSource->RSRecordCount();
+        FData = FReport.DataSet;
+        if (!FData->Active())
+            FData->Open();
+        FData->First();
+        Empty = FData->Eof();
     }
     if (Empty && !FReport.PrintIfEmpty) {
         FPhase = TPhase::Done;
@@ -118,9 +119,7 @@ void TQRReportMaker::ProcessRecord()
 {
     // Group breaks: the outermost group whose value changed ends itself and
     // every group inside it (innermost footer first), then their headers print.
-    TQRFieldLookup Lookup = [this](const QString& Name) {
-        return QRData::Value(*FReport.DataSet, QRData::FieldByName(*FReport.DataSet, Name));
-    };
+    TQRFieldLookup Lookup = [this](const QString& Name) { return QRData::Value(*FData->FieldByName(Name)); };
     int Break = FAnyRecord ? -1 : 0;
     QList<TQRValue> Values;
     for (qsizetype i = 0; i < FGroups.size(); ++i) {
@@ -145,22 +144,22 @@ void TQRReportMaker::ProcessRecord()
     for (TQRSubDetail* S : FSubDetails)
         PrintSubDetail(S);
     FAnyRecord = true;
-    FSource->RSNext();
+    FData->Next();
 }
 
 void TQRReportMaker::PrintSubDetail(TQRSubDetail* Sub)
 {
     if (!Sub->DataSet)
         return;
-    TQRRecordSource& S = QRData::Source(*Sub->DataSet);
-    S.RSFirst();
-    const bool Empty = S.RSEof();
+    TDataSet& S = *Sub->DataSet;
+    S.First();
+    const bool Empty = S.Eof();
     if (Empty && !Sub->PrintIfEmpty)
         return;
     if (Sub->HeaderBand())
         PrintBand(Sub->HeaderBand());
     const QList<TQRPrintable*> Printables = FSubPrintables.value(Sub);
-    for (; !S.RSEof(); S.RSNext()) {
+    for (; !S.Eof(); S.Next()) {
         for (TQRPrintable* P : Printables)
             P->UpdateRecord(FContext);
         PrintBand(Sub);

@@ -18,7 +18,6 @@ class TQRChildBand;
 class TQRCustomBand;
 class TQRGroup;
 class TQRPrintable;
-class TQRRecordSource;
 class TQRSubDetail;
 class TQuickRep;
 
@@ -33,7 +32,7 @@ private:
     TQuickRep& FReport;
     TQRPrintContext FContext;
     TPhase FPhase = TPhase::Start;
-    TQRRecordSource* FSource = nullptr;
+    TDataSet* FData = nullptr;
     std::deque<TQRPage> FReady;
     TQRPage FPage;
     bool FPageOpen = false;

@@ -33,10 +33,7 @@ QList<QVariantList> MakeRows(int N)
 // 170 pixels, a detail band of 24 and a summary of 24.
 struct TReportFixture {
     TComponent Form;
-    TTestDataSet Data{{{QStringLiteral("Name"), TQRFieldKind::String},
-                       {QStringLiteral("Amount"), TQRFieldKind::Float},
-                       {QStringLiteral("Day"), TQRFieldKind::Date}},
-                      {}};
+    TTestDataSet Data{TestColumns({{"Name", ftString}, {"Amount", ftFloat}, {"Day", ftDate}}), {}};
     TQuickRep* Report = new TQuickRep(&Form);
     TQRBand* Header = new TQRBand(&Form);
     TQRBand* Detail = new TQRBand(&Form);
@@ -357,7 +354,7 @@ TEST(Layout, AMissingFieldStopsTheReportWithItsName)
     try {
         F.Make();
         FAIL() << "made";
-    } catch (const EConvertError& E) {
+    } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), QStringLiteral("Field 'Pret' not found"));
     }
 }

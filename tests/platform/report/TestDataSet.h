@@ -1,35 +1,33 @@
 #pragma once
-// A data set of rows held in memory, for the report's tests.
-#include "platform/report/TQRDataAccess.h"
+// A data set over rows held in memory, for the report's tests.
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QVariant>
 
-class TTestDataSet : public TDataSet, public TQRRecordSource {
+class TTestDataSet : public TDataSet {
 public:
-    struct TColumn {
-        QString Name;
-        TQRFieldKind Kind;
-    };
-    TTestDataSet(QList<TColumn> AColumns, QList<QVariantList> ARows)
-        : Columns(std::move(AColumns)), Rows(std::move(ARows)) {}
-
-    QList<TColumn> Columns;
+    TTestDataSet(TFieldDefs AColumns, QList<QVariantList> ARows)
+        : Rows(std::move(ARows)), FDefs(std::move(AColumns)) {}
+    ~TTestDataSet() override { Close(); }
     QList<QVariantList> Rows;
-    int Current = 0;
 
-    bool Active() const override { return true; }
-    void Close() override {}
-    void RSFirst() override { Current = 0; }
-    void RSNext() override { ++Current; }
-    bool RSEof() const override { return Current >= Rows.size(); }
-    int RSRecordCount() const override { return int(Rows.size()); }
-    int RSFieldCount() const override { return int(Columns.size()); }
-    QString RSFieldName(int I) const override { return Columns.at(I).Name; }
-    TQRFieldKind RSFieldKind(int I) const override { return Columns.at(I).Kind; }
-    bool RSIsNull(int I) const override { return Rows.at(Current).at(I).isNull(); }
-    QString RSText(int I) const override { return Rows.at(Current).at(I).toString(); }
-    double RSFloat(int I) const override { return Rows.at(Current).at(I).toDouble(); }
-    QDateTime RSDateTime(int I) const override { return Rows.at(Current).at(I).toDateTime(); }
+protected:
+    void InternalOpen() override { SetColumns(FDefs); }
+    void InternalClose() override {}
+    bool InternalHasRecord(int ARow) override { return ARow >= 0 && ARow < Rows.size(); }
+    int InternalRecordCount() override { return int(Rows.size()); }
+    QVariant InternalValue(int ARow, int AColumn) const override { return Rows.at(ARow).at(AColumn); }
+
+private:
+    TFieldDefs FDefs;
 };
+
+inline TFieldDefs TestColumns(std::initializer_list<std::pair<const char*, TFieldType>> Columns)
+{
+    TFieldDefs Defs;
+    for (const auto& [Name, Type] : Columns)
+        Defs.Add(QString::fromUtf8(Name), Type, Type == ftString ? 40 : 0);
+    return Defs;
+}
