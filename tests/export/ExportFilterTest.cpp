@@ -295,7 +295,12 @@ TEST_P(ExportFailure, ReadOnlyFolderRaisesAtStartAndLeavesTheOlderFile)
         GTEST_SKIP() << "run as root: folder permissions do not stop the writes";
     ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const std::unique_ptr<TQRExportFilter> Filter = GetParam()(Target);
-    EXPECT_THROW(Filter->Start(2100, 2970, Font), EInOutError);
+    try {
+        Filter->Start(2100, 2970, Font);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot create file \"%1\": Permission denied").arg(Target));
+    }
     QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(Content(), OldContent);
 }

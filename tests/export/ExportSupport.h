@@ -2,6 +2,7 @@
 // Helpers of the export tests: drive a filter as the export driver does and
 // read an exported file back line by line.
 #include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRPage.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,22 +17,68 @@ struct TPlacedText {
 };
 using TPageTexts = QList<TPlacedText>;
 
-// Start once, EndPage before the first page and after each, NewPage between
-// pages, Finish last.
-inline void DriveFilter(TQRExportFilter& Filter, const QList<TPageTexts>& Pages, int FontSize = 10)
+// Pages made beforehand, handed out one by one.
+class TListedPages : public TQRPageProducer {
+public:
+    TListedPages(QList<TQRPage> APages, int FontSize) : FPages(std::move(APages)) { FFont.Size = FontSize; }
+    bool MakeNextPage(TQRPage& Page) override
+    {
+        if (FNext >= FPages.size())
+            return false;
+        Page = FPages[FNext++];
+        return true;
+    }
+    QString Title() const override { return QStringLiteral("Test"); }
+    TFont ReportFont() const override { return FFont; }
+    double PaperWidth() const override { return 2100; }
+    double PaperHeight() const override { return 2970; }
+
+private:
+    QList<TQRPage> FPages;
+    qsizetype FNext = 0;
+    TFont FFont;
+};
+
+// Makes the producer's pages through the filter in the export driver's
+// order: Start once; EndPage before the first page and after each, NewPage
+// between pages; TextOut for every text at its export X and its top; Finish
+// last.
+inline void ExportPages(TQRPageProducer& Producer, TQRExportFilter& Filter)
 {
-    TFont Font;
-    Font.Size = FontSize;
-    Filter.Start(2100, 2970, Font);
+    const TFont Font = Producer.ReportFont();
+    Filter.Start(int(Producer.PaperWidth()), int(Producer.PaperHeight()), Font);
     Filter.EndPage();
-    for (qsizetype P = 0; P < Pages.size(); ++P) {
-        for (const TPlacedText& T : Pages[P])
-            Filter.TextOut(T.X, T.Y, Font, clWhite, taLeftJustify, T.Text);
-        Filter.EndPage();
-        if (P + 1 < Pages.size())
+    TQRPage Page;
+    for (bool First = true; Producer.MakeNextPage(Page); First = false) {
+        if (!First)
             Filter.NewPage();
+        for (const TQRPageText& T : Page.Texts)
+            Filter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
+        Filter.EndPage();
+        Page = TQRPage();
     }
     Filter.Finish();
+}
+
+// Exports pages of texts placed at their left edge (a line of a page may
+// stand among the texts: filters never see lines).
+inline void DriveFilter(TQRExportFilter& Filter, const QList<TPageTexts>& Pages, int FontSize = 10)
+{
+    QList<TQRPage> Made;
+    for (const TPageTexts& Texts : Pages) {
+        TQRPage& Page = Made.emplace_back();
+        Page.AddLine({0, 0, 2100, 0, TPen(), 1});
+        for (const TPlacedText& T : Texts) {
+            TQRPageText PT;
+            PT.Left = T.X;
+            PT.Top = T.Y;
+            PT.Text = T.Text;
+            PT.Font.Size = FontSize;
+            Page.AddText(PT);
+        }
+    }
+    TListedPages Producer(Made, FontSize);
+    ExportPages(Producer, Filter);
 }
 
 // The lines of an exported file, which must start with the UTF-8 byte order

@@ -1,0 +1,249 @@
+// A report laid out by the engine, exported through both filters and read
+// back line by line.
+#include "ExportSupport.h"
+
+#include "export/qrHtml.h"
+#include "platform/db/TDataSet.h"
+#include "platform/report/TFormatSettings.h"
+#include "platform/report/TQRDataAccess.h"
+#include "platform/report/TQRDBText.h"
+#include "platform/report/TQRExpr.h"
+#include "platform/report/TQRLabel.h"
+#include "platform/report/TQRPrintableGrid.h"
+#include "platform/report/TQRSysData.h"
+#include "platform/report/TQuickRep.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TCustomer {
+    QString Name, Town;
+    double Balance;
+};
+
+// The customers as the report's data set: three fields, Nume, Localitate, Sold.
+class TCustomerData : public TDataSet, public TQRRecordSource {
+public:
+    explicit TCustomerData(std::vector<TCustomer> ARows) : FRows(std::move(ARows)) {}
+    bool Active() const override { return true; }
+    void Close() override {}
+
+    void RSFirst() override { FAt = 0; }
+    void RSNext() override { ++FAt; }
+    bool RSEof() const override { return FAt >= int(FRows.size()); }
+    int RSRecordCount() const override { return int(FRows.size()); }
+    int RSFieldCount() const override { return 3; }
+    QString RSFieldName(int I) const override
+    {
+        return QStringList{QStringLiteral("Nume"), QStringLiteral("Localitate"), QStringLiteral("Sold")}[I];
+    }
+    TQRFieldKind RSFieldKind(int I) const override { return I == 2 ? TQRFieldKind::Float : TQRFieldKind::String; }
+    bool RSIsNull(int) const override { return false; }
+    QString RSText(int I) const override
+    {
+        const TCustomer& C = FRows[size_t(FAt)];
+        return I == 0 ? C.Name : I == 1 ? C.Town : QString::number(C.Balance);
+    }
+    double RSFloat(int I) const override { return I == 2 ? FRows[size_t(FAt)].Balance : 0; }
+    QDateTime RSDateTime(int) const override { return {}; }
+
+private:
+    std::vector<TCustomer> FRows;
+    int FAt = 0;
+};
+
+class ExportReport : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QGuiApplication::instance()) {
+            static int Argc = 1;
+            static char Name[] = "test_export";
+            static char* Argv[] = {Name, nullptr};
+            static QGuiApplication App(Argc, Argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        FSavedFormat = FormatSettings();
+        FormatSettings().DecimalSeparator = u',';
+        FormatSettings().ThousandSeparator = u'.';
+        for (int I = 1; I <= 50; ++I)
+            Rows.push_back({QStringLiteral("Client %1").arg(I), I % 2 ? QStringLiteral("Brașov") : QStringLiteral("Timişoara"),
+                            I * 100.5});
+        // Markup and the separator in the data itself.
+        Rows[2].Name = QStringLiteral("Ion & Fiii; <SRL>");
+        Data = std::make_unique<TCustomerData>(Rows);
+        BuildReport();
+    }
+    void TearDown() override { FormatSettings() = FSavedFormat; }
+
+    template <class T>
+    T* Add(TQRCustomBand* Band, int Left, int Top, int Width, TAlignment Alignment = taLeftJustify)
+    {
+        auto* P = new T(&Report);
+        P->Left = Left;
+        P->Top = Top;
+        P->Width = Width;
+        P->Alignment = Alignment;
+        P->SetParent(Band);
+        return P;
+    }
+    TQRCustomBand* Band(TQRBandType Type, int Height)
+    {
+        auto* B = new TQRBand(&Report);
+        B->BandType = Type;
+        B->Height = Height;
+        B->SetParentReport(&Report);
+        return B;
+    }
+    void Label(TQRCustomBand* B, int Left, int Top, int Width, const QString& Caption, TAlignment A = taLeftJustify)
+    {
+        Add<TQRLabel>(B, Left, Top, Width, A)->Caption = Caption;
+    }
+    TQRDBText* Field(TQRCustomBand* B, int Left, int Width, const QString& Name, TAlignment A = taLeftJustify)
+    {
+        auto* T = Add<TQRDBText>(B, Left, 2, Width, A);
+        T->DataSet = Data.get();
+        T->DataField = Name;
+        return T;
+    }
+    void Grid(TQRCustomBand* B)
+    {
+        auto* G = Add<TQRPrintableGrid>(B, 0, 0, 700);
+        G->Height = B->Height;
+        for (int X : {55, 295, 495})
+            G->AddColLine(X);
+    }
+
+    // A4 portrait, 10 mm margins, Arial 10: a 80-pixel page header, 24-pixel
+    // details, a 24-pixel summary. The body of a page is 1047 pixels: 40
+    // details on the first page, the other 10 and the summary on the second.
+    void BuildReport()
+    {
+        Report.DataSet = Data.get();
+        Report.ReportTitle = QStringLiteral("Lista clienţi");
+        Report.Options = FirstPageHeader;
+        TQRCustomBand* Header = Band(rbPageHeader, 80);
+        Label(Header, 0, 0, 300, QStringLiteral("SC Exemplu & Fiii SRL"));
+        auto* PageNo = Add<TQRSysData>(Header, 500, 0, 200, taRightJustify);
+        PageNo->Data = qrsPageNumber;
+        PageNo->Text = QStringLiteral("Pag. ");
+        Add<TQRSysData>(Header, 0, 25, 700, taCenter)->Data = qrsReportTitle;
+        Label(Header, 2, 55, 50, QStringLiteral("Nr CRT"));
+        Label(Header, 60, 55, 200, QStringLiteral("Denumire"));
+        Label(Header, 300, 55, 190, QStringLiteral("Localitate"));
+        Label(Header, 500, 55, 195, QStringLiteral("Sold"), taRightJustify);
+
+        TQRCustomBand* Detail = Band(rbDetail, 24);
+        Grid(Detail);
+        Add<TQRExpr>(Detail, 2, 2, 50)->Expression = QStringLiteral("COUNT");
+        Field(Detail, 60, 230, QStringLiteral("Nume"));
+        Field(Detail, 300, 190, QStringLiteral("Localitate"));
+        Field(Detail, 500, 195, QStringLiteral("Sold"), taRightJustify)->Mask = QStringLiteral("#,##0.00");
+
+        TQRCustomBand* Summary = Band(rbSummary, 24);
+        Grid(Summary);
+        Label(Summary, 60, 2, 230, QStringLiteral("Total"));
+        auto* Total = Add<TQRExpr>(Summary, 500, 2, 195, taRightJustify);
+        Total->Expression = QStringLiteral("SUM(Sold)");
+        Total->Mask = QStringLiteral("#,##0.00");
+    }
+
+    // The cells of each visual line of the report, in order.
+    QList<QStringList> ExpectedRows() const
+    {
+        QList<QStringList> Out;
+        double Sum = 0;
+        for (int I = 0; I < int(Rows.size()); ++I) {
+            if (I == 0 || I == 40) {
+                Out << QStringList{QStringLiteral("SC Exemplu & Fiii SRL"), QStringLiteral("Pag. %1").arg(I / 40 + 1)}
+                    << QStringList{QStringLiteral("Lista clienţi")}
+                    << QStringList{QStringLiteral("Nr CRT"), QStringLiteral("Denumire"), QStringLiteral("Localitate"),
+                                   QStringLiteral("Sold")};
+            }
+            Out << QStringList{QString::number(I + 1), Rows[size_t(I)].Name, Rows[size_t(I)].Town,
+                               QRFormatFloat(QStringLiteral("#,##0.00"), Rows[size_t(I)].Balance)};
+            Sum += Rows[size_t(I)].Balance;
+        }
+        Out << QStringList{QStringLiteral("Total"), QRFormatFloat(QStringLiteral("#,##0.00"), Sum)};
+        return Out;
+    }
+
+    std::vector<TCustomer> Rows;
+    std::unique_ptr<TCustomerData> Data;
+    TQuickRep Report;
+    QTemporaryDir Dir;
+
+private:
+    TFormatSettings FSavedFormat;
+};
+
+TEST_F(ExportReport, HtmlLinesFollowTheReport)
+{
+    const QString Path = Dir.filePath(QStringLiteral("clienti.html"));
+    TQRHtmlExportFilter Filter(Path);
+    ExportPages(Report, Filter);
+
+    const auto Cells = [](const QStringList& Row) {
+        QStringList Escaped;
+        for (const QString& C : Row)
+            Escaped << C.toHtmlEscaped();
+        return Escaped.join(QStringLiteral("<TD>"));
+    };
+    const QList<QStringList> Expected = ExpectedRows();
+    QStringList Lines{QStringLiteral("<html>")};
+    // Per page: firm and page number open a table, the title closes it, the
+    // captions open the next, which the page's last row closes.
+    const QList<qsizetype> PageStarts{0, 43};
+    for (qsizetype R = 0; R < Expected.size(); ++R) {
+        const bool PageStart = PageStarts.contains(R);
+        const bool PageEnd = PageStarts.contains(R + 1) || R + 1 == Expected.size();
+        if (Expected[R].size() == 1)
+            Lines << QStringLiteral("</TABLE>") + Cells(Expected[R]) + QStringLiteral("<BR>");
+        else
+            Lines << (PageStart || Expected[R - 1].size() == 1 ? QStringLiteral("<TABLE BORDER=1 WIDTH=100%><TD>")
+                                                               : QStringLiteral("<TR><TD>"))
+                         + Cells(Expected[R]) + (PageEnd ? QStringLiteral("</TABLE>") : QString());
+    }
+    Lines << QStringLiteral("</HTML>");
+
+    const QStringList Got = ReadExportLines(Path);
+    ASSERT_EQ(Got.size(), Lines.size());
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+        EXPECT_EQ(Got[I], Lines[I]) << "line " << I + 1;
+    EXPECT_EQ(Got[4], QStringLiteral("<TR><TD>1<TD>Client 1<TD>Brașov<TD>100,50"));
+    EXPECT_EQ(Got[6], QStringLiteral("<TR><TD>3<TD>Ion &amp; Fiii; &lt;SRL&gt;<TD>Brașov<TD>301,50"));
+    EXPECT_EQ(Got.at(Got.size() - 2), QStringLiteral("<TR><TD>Total<TD>128.137,50</TABLE>"));
+}
+
+TEST_F(ExportReport, CsvLinesFollowTheReport)
+{
+    const QString Path = Dir.filePath(QStringLiteral("clienti.csv"));
+    TQRCSVExportFilter Filter(Path);
+    ExportPages(Report, Filter);
+
+    QStringList Lines;
+    for (const QStringList& Row : ExpectedRows()) {
+        QStringList Cells;
+        for (const QString& C : Row)
+            Cells << (C.contains(u';') ? u'"' + C + u'"' : C);
+        Lines << Cells.join(u';');
+    }
+    Lines << QStringLiteral("</CSV>");
+
+    const QStringList Got = ReadExportLines(Path);
+    ASSERT_EQ(Got.size(), Lines.size());
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+        EXPECT_EQ(Got[I], Lines[I]) << "line " << I + 1;
+    EXPECT_EQ(Got[5], QStringLiteral("3;\"Ion & Fiii; <SRL>\";Brașov;301,50"));
+    EXPECT_EQ(Got[43], QStringLiteral("SC Exemplu & Fiii SRL;Pag. 2"));
+}
+
+} // namespace
