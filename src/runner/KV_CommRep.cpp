@@ -523,10 +523,10 @@ void TFormCommRep::FormClose()
     FClosed = true;
     if (FLoaded) {
         FManager = std::make_unique<TPersistenceManager>(FFileName);
-        FManager->PutObject(QStringLiteral("TheReport"), QuickRepCommon);
-        FManager->PutObject(QStringLiteral("TheQuery"), QueryData);
-        FManager->PutObject(QStringLiteral("TheGridHeader"), QRPrintableGrid1);
-        FManager->PutObject(QStringLiteral("TheGridDetail"), QRPrintableGrid2);
+        FManager->PutObject(QStringLiteral("TheReport"), *QuickRepCommon);
+        FManager->PutObject(QStringLiteral("TheQuery"), *QueryData);
+        FManager->PutObject(QStringLiteral("TheGridHeader"), *QRPrintableGrid1);
+        FManager->PutObject(QStringLiteral("TheGridDetail"), *QRPrintableGrid2);
         CloseManager();
     }
     FColumnLefts.clear();

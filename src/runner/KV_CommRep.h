@@ -107,7 +107,8 @@ public:
     void Close();
 
     const QStringList& ColumnLefts() const { return FColumnLefts; }
-    const QList<TQRDBCalc*>& Totals() const { return FTotals; }
+    // The total templates (owned by the form), in the order of the fields.
+    QList<TQRDBCalc*>& Totals() { return FTotals; }
     // The error that ended the last LoadReport in steps 2 to 12 (shown by
     // no message box), empty when there was none. The command line prints it.
     const QString& LoadError() const { return FLoadError; }
