@@ -160,8 +160,16 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
     }
     if (Allowed)
         return SQLITE_OK;
-    if (Self->FDenied.isEmpty())
-        Self->FDenied = ActionName(AAction, A, B);
+    // Creating a table first writes the schema table: name the creation.
+    const bool Schema = (AAction == SQLITE_INSERT || AAction == SQLITE_UPDATE || AAction == SQLITE_DELETE) && A
+        && qstrnicmp(A, "sqlite_", 7) == 0;
+    if (Self->FDenied.isEmpty() || Self->FDeniedSchema) {
+        Self->FDenied = !Schema ? ActionName(AAction, A, B)
+                                : AAction == SQLITE_INSERT ? QStringLiteral("CREATE")
+                                : AAction == SQLITE_DELETE ? QStringLiteral("DROP")
+                                                           : QStringLiteral("ALTER");
+        Self->FDeniedSchema = Schema;
+    }
     return SQLITE_DENY;
 }
 
@@ -339,6 +347,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     sqlite3_stmt* Stmt = nullptr;
     const char* Tail = nullptr;
     FDenied.clear();
+    FDeniedSchema = false;
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
         const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
@@ -378,6 +387,13 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
     const TSqlDialect Dialect(AStatement);
+    // Functions that reach files or load code: refused by name, also those
+    // this SQLite does not have, so the refusal does not depend on the build.
+    for (const QString& F : Dialect.FunctionNames())
+        for (const char* D : DeniedFunctions)
+            if (F.compare(QLatin1String(D), Qt::CaseInsensitive) == 0)
+                throw EDatabaseError(QStringLiteral("Statement not allowed: function %1 (only statements that read data can be run)")
+                                         .arg(F));
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
         QString TableFor(const QString& AFile) override { return Self->LoadTable(AFile); }

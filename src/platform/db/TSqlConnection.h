@@ -80,6 +80,7 @@ private:
     sqlite3* FDb = nullptr;
     QHash<QString, TLoaded> FTables; // by the lower-case path of the file
     int FInternal = 0;
-    QString FDenied;                 // the action the authorizer refused last
+    QString FDenied;                 // the action the authorizer refused
+    bool FDeniedSchema = false;      // FDenied is a write of the schema table
     int FLoadCount = 0;
 };
