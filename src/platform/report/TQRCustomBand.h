@@ -29,6 +29,8 @@ public:
     explicit TQRCustomBand(TComponent* AOwner = nullptr);
     ~TQRCustomBand() override;
     QString ClassName() const override { return QStringLiteral("TQRCustomBand"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
+    void ReadChild(TComponent* Child) override;
 
     TQuickRep* ParentReport() const { return FParentReport; }
     // Moves the band onto AReport (appended last); nullptr takes it off.
@@ -45,6 +47,7 @@ public:
     // Called before the band prints; clearing PrintBand leaves it out this time.
     std::function<void(TQRCustomBand& Sender, bool& PrintBand)> BeforePrint;
     std::function<void(TQRCustomBand& Sender, bool BandPrinted)> AfterPrint;
+    QString BeforePrintHandler; // the stored name of the BeforePrint handler
 
     // The child band printed right after this one (a TQRChildBand whose
     // ParentBand is this band), nullptr when none.
@@ -58,6 +61,7 @@ private:
     friend class TQRPrintable;
     TQuickRep* FParentReport = nullptr;
     QList<TQRPrintable*> FPrintables;
+    QList<double> FReadSizeValues;
 };
 
 class TQRBand : public TQRCustomBand {
@@ -72,6 +76,7 @@ public:
     explicit TQRChildBand(TComponent* AOwner = nullptr) : TQRCustomBand(AOwner) { BandType = rbChild; }
     ~TQRChildBand() override;
     QString ClassName() const override { return QStringLiteral("TQRChildBand"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TQRCustomBand* ParentBand() const { return FParentBand; }
     void SetParentBand(TQRCustomBand* ABand);
 

@@ -13,6 +13,7 @@ class TQRDBCalc : public TQRExpr {
 public:
     using TQRExpr::TQRExpr;
     QString ClassName() const override { return QStringLiteral("TQRDBCalc"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     // A data source (its DataSet is read) or a data set; nullptr: the report's data set.
     TComponent* DataSource = nullptr;

@@ -11,6 +11,7 @@ class TQRDBText : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRDBText"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TDataSet* DataSet = nullptr;
     QString DataField;
     QString Mask;

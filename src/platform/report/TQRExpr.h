@@ -17,6 +17,7 @@ public:
     explicit TQRExpr(TComponent* AOwner = nullptr);
     ~TQRExpr() override;
     QString ClassName() const override { return QStringLiteral("TQRExpr"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     QString Expression;
     QString Mask;

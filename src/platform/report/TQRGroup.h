@@ -11,6 +11,7 @@ public:
     explicit TQRGroup(TComponent* AOwner = nullptr) : TQRCustomBand(AOwner) { BandType = rbGroupHeader; }
     ~TQRGroup() override;
     QString ClassName() const override { return QStringLiteral("TQRGroup"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     QString Expression;
     TQRCustomBand* FooterBand() const { return FFooterBand; }
     void SetFooterBand(TQRCustomBand* ABand);

@@ -11,6 +11,7 @@ class TQRImage : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRImage"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     QImage Picture;
     bool Stretch = false;
     bool Center = false;

@@ -6,6 +6,7 @@ class TQRLabel : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRLabel"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     QString Caption;
     void Print(TQRPrintContext& Context) override;
 };

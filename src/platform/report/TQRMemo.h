@@ -8,6 +8,7 @@ class TQRMemo : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRMemo"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     QStringList Lines;
     void Print(TQRPrintContext& Context) override;
 };

@@ -7,6 +7,7 @@
 #include "platform/components/TGraphics.h"
 #include "platform/report/TQRFrame.h"
 
+#include <QList>
 #include <QString>
 
 class TQRCustomBand;
@@ -17,6 +18,7 @@ public:
     explicit TQRPrintable(TComponent* AOwner = nullptr);
     ~TQRPrintable() override;
     QString ClassName() const override { return QStringLiteral("TQRPrintable"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     TQRCustomBand* Parent() const { return FParent; }
     // Moves the printable onto ABand (appended last, so drawn on top); nullptr takes it off.
@@ -57,5 +59,6 @@ protected:
 private:
     TQRCustomBand* FParent = nullptr;
     int FFontIndex = -1; // in the font map, resolved per production
+    QList<double> FReadSizeValues; // Size.Values as read, written back while they still match
     friend class TQRCustomBand;
 };

@@ -26,6 +26,7 @@ class TQRPrintableGrid : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRPrintableGrid"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     TQRGridMargins Margins;
     bool StretchGrid = false;

@@ -11,6 +11,7 @@ class TQRShape : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRShape"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TQRShapeType Shape = qrsRectangle;
     TPen Pen;
     TBrush Brush;

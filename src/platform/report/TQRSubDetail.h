@@ -13,6 +13,7 @@ public:
     explicit TQRSubDetail(TComponent* AOwner = nullptr) : TQRCustomBand(AOwner) { BandType = rbSubDetail; }
     ~TQRSubDetail() override;
     QString ClassName() const override { return QStringLiteral("TQRSubDetail"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TDataSet* DataSet = nullptr;
     bool PrintIfEmpty = true; // header and footer print also when DataSet has no record
     TQRCustomBand* HeaderBand() const { return FHeaderBand; }

@@ -13,6 +13,7 @@ class TQRSysData : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     QString ClassName() const override { return QStringLiteral("TQRSysData"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
     TQRSysDataType Data = qrsTime;
     QString Text;
     // The printed text in Context (prefix included).

@@ -43,6 +43,7 @@ QList<TComponent*> TQuickRep::GetChildren() const
     QList<TComponent*> Children;
     for (TQRCustomBand* B : FBands)
         Children.append(B);
+    Children.append(FLoose);
     return Children;
 }
 

@@ -39,6 +39,8 @@ public:
     explicit TQuickRep(TComponent* AOwner = nullptr);
     ~TQuickRep() override;
     QString ClassName() const override { return QStringLiteral("TQuickRep"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
+    void ReadChild(TComponent* Child) override;
 
     TDataSet* DataSet = nullptr;
     QString ReportTitle;
@@ -54,6 +56,7 @@ public:
     // Called before each production; clearing PrintReport makes no page.
     std::function<void(TQuickRep& Sender, bool& PrintReport)> BeforePrint;
     std::function<void(TQuickRep& Sender)> AfterPrint;
+    QString BeforePrintHandler; // the stored name of the BeforePrint handler
 
     // The bands, in the order they were parented.
     const QList<TQRCustomBand*>& BandList() const { return FBands; }
@@ -93,6 +96,7 @@ private:
     friend class TQRCustomBand;
     friend class TQRReportMaker;
     QList<TQRCustomBand*> FBands;
+    QList<TComponent*> FLoose; // printables read on the report outside any band (not printed)
     QList<TQRPage> FPages;
     QDateTime FPrintDateTime;
     std::unique_ptr<TQRReportMaker> FMaker;

@@ -1,0 +1,23 @@
+#pragma once
+// The page view of the preview window: paints one page on a sheet of paper
+// with a shadow, at the window's zoom, with the find hits highlighted.
+#include "platform/report/TQRPage.h"
+#include "platform/report/TQRPainter.h"
+
+#include <QWidget>
+
+class TQRPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TQRPreviewPage(QWidget* Parent) : QWidget(Parent) {}
+    void SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHighlight> Highlights);
+    static constexpr int Border = 12; // pixels of grey around the sheet
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    const TQRPage* FPage = nullptr;
+    double FScale = 1; // pixels per tenth of a millimetre
+    QList<TQRPaintHighlight> FHighlights;
+};

@@ -1,0 +1,174 @@
+#include "platform/components/Exception.h"
+#include "platform/components/TClassRegistry.h"
+#include "platform/components/TComponentStream.h"
+#include "platform/report/TQRDBCalc.h"
+#include "platform/report/TQRDBText.h"
+#include "platform/report/TQRExpr.h"
+#include "platform/report/TQRLabel.h"
+#include "platform/report/TQRPrintableGrid.h"
+#include "platform/report/TQRRegister.h"
+#include "platform/report/TQRSysData.h"
+#include "platform/report/TQuickRep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString CorpusDir()
+{
+    for (const QString& D : {QStringLiteral(CALVORO_SOURCE_DIR "/../shared/corpus"), QStringLiteral("/work/shared/corpus")})
+        if (QDir(D).exists())
+            return D;
+    return QString();
+}
+
+// Lines without their ends and with floats cut to ten significant digits.
+QStringList Normalized(const QByteArray& Text)
+{
+    static const QRegularExpression Float(QStringLiteral("^(\\s*-?\\d+\\.\\d+)$"));
+    QStringList Lines;
+    for (QString Line : QString::fromLatin1(Text).split(QLatin1Char('\n'))) {
+        if (Line.endsWith(QLatin1Char('\r')))
+            Line.chop(1);
+        const auto M = Float.match(Line);
+        if (M.hasMatch()) {
+            const QString Indent = Line.left(Line.size() - Line.trimmed().size());
+            Line = Indent + QString::number(Line.trimmed().toDouble(), 'g', 10);
+        }
+        if (!Line.isEmpty())
+            Lines << Line;
+    }
+    return Lines;
+}
+
+TEST(ReportStreaming, CorpusReportsReadAsReportComponentsAndWriteBackTheSame)
+{
+    const QString Dir = CorpusDir();
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "no corpus folder";
+    RegisterReportClasses();
+    const QStringList Files = QDir(Dir + QStringLiteral("/dfm/project-jedi__jvcl")).entryList({QStringLiteral("*qr*.dfm"), QStringLiteral("*QR*.dfm")});
+    ASSERT_FALSE(Files.isEmpty());
+    int Reports = 0;
+    for (const QString& Name : Files) {
+        QFile F(Dir + QStringLiteral("/dfm/project-jedi__jvcl/") + Name);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Text = F.readAll();
+        // The forms around the reports are kept by generic stand-ins.
+        static const QRegularExpression Class(QStringLiteral("object \\w+: (\\w+)"));
+        for (auto It = Class.globalMatch(QString::fromLatin1(Text)); It.hasNext();) {
+            const QString C = It.next().captured(1);
+            if (!FindClass(C))
+                RegisterGenericClass(C);
+        }
+        std::unique_ptr<TComponent> Root(TComponentStream::TextToComponent(Text));
+        ASSERT_TRUE(Root) << Name.toStdString();
+        for (int i = 0; i < Root->ComponentCount(); ++i)
+            if (auto* R = dynamic_cast<TQuickRep*>(Root->Components(i))) {
+                ++Reports;
+                EXPECT_FALSE(R->BandList().isEmpty()) << Name.toStdString();
+                EXPECT_EQ(R->Page.PaperSize(), TQRPaperSize::A4);
+                EXPECT_EQ(R->Page.LeftMarginTenths, 100);
+                EXPECT_EQ(R->Options, FirstPageHeader | LastPageFooter);
+            }
+        EXPECT_EQ(Normalized(TComponentStream::ComponentToText(*Root)), Normalized(Text)) << Name.toStdString();
+    }
+    EXPECT_GT(Reports, 0);
+}
+
+TEST(ReportStreaming, ATemplateWritesAndReadsBack)
+{
+    RegisterReportClasses();
+    TComponent Form;
+    auto* Report = new TQuickRep(&Form);
+    Report->SetName(QStringLiteral("QuickRepTmpl"));
+    Report->ReportTitle = QStringLiteral("Situatie stocuri");
+    Report->Page.SetOrientation(poLandscape);
+    Report->Page.SetValues({127, 2970, 127, 2100, 127, 127, 0});
+    Report->Zoom = 4;
+    Report->PrintIfEmpty = false;
+    Report->Font.SetHeight(-13);
+    auto* Band = new TQRBand(&Form);
+    Band->SetName(QStringLiteral("DetailBand1"));
+    Band->Height = 50;
+    Band->SetParentReport(Report);
+    auto* Grid = new TQRPrintableGrid(&Form);
+    Grid->SetName(QStringLiteral("QRPrintableGrid1"));
+    Grid->Left = 200;
+    Grid->Top = 475;
+    Grid->Width = 700;
+    Grid->Height = 25;
+    Grid->ColsNo = 30;
+    Grid->StretchGrid = true;
+    Grid->AddColLine(50);
+    Grid->AddColLine(150);
+    Grid->SetParent(Band);
+    auto* Calc = new TQRDBCalc(&Form);
+    Calc->SetName(QStringLiteral("QRDBCalc1"));
+    Calc->SetDataField(QStringLiteral("Suma"));
+    Calc->PrintMask = QStringLiteral("#,##0.00");
+    Calc->SetParent(Band);
+    auto* Label = new TQRLabel(&Form);
+    Label->SetName(QStringLiteral("QRLabel1"));
+    Label->Caption = QStringLiteral("Titlu");
+    TFont Bold;
+    Bold.Size = 14;
+    Bold.Style = fsBold;
+    Label->SetFont(Bold);
+    Label->SetParent(Band);
+
+    const QByteArray Text = TComponentStream::ComponentToText(*Report);
+    EXPECT_TRUE(Text.contains("Page.Orientation = poLandscape")) << Text.constData();
+    EXPECT_TRUE(Text.contains("ColLines = (")) << Text.constData();
+    std::unique_ptr<TComponent> Read(TComponentStream::TextToComponent(Text));
+    auto* R = dynamic_cast<TQuickRep*>(Read.get());
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->ReportTitle, Report->ReportTitle);
+    EXPECT_EQ(R->Page.Orientation(), poLandscape);
+    EXPECT_EQ(R->Page.Width(), 2970);
+    EXPECT_EQ(R->Page.Values(), Report->Page.Values());
+    EXPECT_EQ(R->Zoom, 4);
+    EXPECT_FALSE(R->PrintIfEmpty);
+    EXPECT_EQ(R->Font, Report->Font);
+    ASSERT_EQ(R->BandList().size(), 1);
+    const TQRCustomBand* B = R->BandList().first();
+    EXPECT_EQ(B->Height, 50);
+    ASSERT_EQ(B->Printables().size(), 3);
+    auto* G = dynamic_cast<TQRPrintableGrid*>(B->Printables().at(0));
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(G->ColLines(), Grid->ColLines());
+    EXPECT_EQ(G->Left, 200);
+    EXPECT_EQ(G->Width, 700);
+    EXPECT_TRUE(G->StretchGrid);
+    EXPECT_EQ(G->ColsNo, 30);
+    auto* C = dynamic_cast<TQRDBCalc*>(B->Printables().at(1));
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->DataField(), QStringLiteral("Suma"));
+    EXPECT_EQ(C->Expression, QStringLiteral("SUM(Suma)"));
+    EXPECT_EQ(C->PrintMask, QStringLiteral("#,##0.00"));
+    auto* L = dynamic_cast<TQRLabel*>(B->Printables().at(2));
+    ASSERT_NE(L, nullptr);
+    EXPECT_FALSE(L->ParentFont);
+    EXPECT_EQ(L->Font, Bold);
+    EXPECT_EQ(TComponentStream::ComponentToText(*R), Text);
+}
+
+TEST(ReportStreaming, BadGridLinesAreRefusedWithTheLine)
+{
+    RegisterReportClasses();
+    const QByteArray Text = "object G: TQRPrintableGrid\n  ColLines = (\n    1\n    2)\nend\n";
+    try {
+        delete TComponentStream::TextToComponent(Text);
+        FAIL();
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message().toStdString(), "Line 2: invalid value for property 'ColLines': five integers a line expected, 2 given");
+    }
+}
+
+} // namespace
