@@ -480,8 +480,14 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         for (const TPxRecord& R : *Source)
             if (R.size() != FFields.size())
                 Fail(QStringLiteral("a record has %1 values for %2 fields").arg(R.size()).arg(FFields.size()));
-        std::stable_sort(Order.begin(), Order.end(),
-                         [&](qsizetype A, qsizetype B) { return CompareKeys((*Source)[A], (*Source)[B]) < 0; });
+        // Records read from a keyed table come in key order already: then
+        // one pass checks it and no sort is needed.
+        bool Sorted = true;
+        for (qsizetype I = 1; I < Order.size() && Sorted; ++I)
+            Sorted = CompareKeys((*Source)[I - 1], (*Source)[I]) < 0;
+        if (!Sorted)
+            std::stable_sort(Order.begin(), Order.end(),
+                             [&](qsizetype A, qsizetype B) { return CompareKeys((*Source)[A], (*Source)[B]) < 0; });
         for (qsizetype I = 1; I < Order.size(); ++I)
             if (CompareKeys((*Source)[Order[I - 1]], (*Source)[Order[I]]) == 0)
                 Fail(QStringLiteral("key violation: records %1 and %2 have the same key")
