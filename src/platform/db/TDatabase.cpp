@@ -5,6 +5,8 @@
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/paradox/TParadox.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -109,3 +111,16 @@ void TSession::AddDatabase(TDatabase* ADatabase)
 }
 
 void TSession::RemoveDatabase(TDatabase* ADatabase) { FDatabases.removeAll(ADatabase); }
+
+void TDatabase::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.String("AliasName", FAliasName);
+    Defs.Boolean(
+        "Connected", [this] { return FConnected; }, [](bool) {}, false);
+    Defs.String(
+        "DatabaseName", [this] { return FDatabaseName; }, [this](const QString& V) { SetDatabaseName(V); });
+    Defs.String("DriverName", FDriverName);
+    Defs.Strings("Params", FParams);
+    Defs.String("SessionName", FSessionName, QStringLiteral("Default"));
+}

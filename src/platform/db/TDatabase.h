@@ -25,6 +25,9 @@ public:
     ~TDatabase() override;
 
     QString ClassName() const override { return QStringLiteral("TDatabase"); }
+    // AliasName, DatabaseName, DriverName, Params.Strings, SessionName.
+    // "Connected" is written as it stands; reading it does not connect.
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     const QString& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString& AName);
