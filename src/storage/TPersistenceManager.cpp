@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 const char* const TPersistenceManager::StartMarker = "TORVANE RESOURCE START";
 const char* const TPersistenceManager::EndMarker = "TORVANE RESOURCE END";
 
@@ -177,13 +180,19 @@ void TPersistenceManager::Save()
         Text.append(EndMarker);
         Text.append("\r\n");
     }
+    // Unbuffered, so that a short write (file size limit, full disk) shows in
+    // the count: the buffered flush inside commit() does not report it.
     QSaveFile F(FFileName);
-    if (!F.open(QIODevice::WriteOnly) || F.write(Text) != Text.size() || !F.commit())
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
+    errno = 0;
+    if (F.write(Text) != Text.size()) {
+        const QString Reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : F.errorString();
+        F.cancelWriting();
+        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), Reason));
+    }
+    if (!F.commit())
         throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
 }
 
-void TPersistenceManager::Close()
-{
-    Save();
-    FClosed = true;
-}
+void TPersistenceManager::Close() { Save(); }

@@ -65,7 +65,6 @@ private:
 
     QString FFileName;
     ObjectHolderArray FHolders;
-    bool FClosed = false;
 };
 
 // Registers the classes that definitions may name: the standard component

@@ -355,6 +355,16 @@ private:
             Prop.Line = Line;
             Prop.Name = ReadIdent("property name");
             Expect('=', "'='");
+            // The value starts on the property's line; only a long string
+            // starts on the next one.
+            SkipSpaces();
+            if (P == End || *P == '\r' || *P == '\n') {
+                SkipBlanks();
+                if (P == End || (*P != '\'' && *P != '#')) {
+                    Line = Prop.Line;
+                    Error("value");
+                }
+            }
             Prop.Value = ReadValue(Depth);
             Props.push_back(std::move(Prop));
         }
