@@ -112,7 +112,10 @@ void TQRPainter::PaintPage(QPainter& P, const TQRPage& Page, double Scale, const
             const TQRPageRect& R = Page.Rects[Index];
             P.setPen(R.PenWidth > 0 && R.Pen.Style != psClear ? MakePen(R.Pen, R.PenWidth) : QPen(Qt::NoPen));
             P.setBrush(QBrush(Color(R.Brush.Color), QtBrushStyle(R.Brush.Style)));
-            P.drawRect(QRectF(R.Left, R.Top, R.Width, R.Height));
+            if (R.Ellipse)
+                P.drawEllipse(QRectF(R.Left, R.Top, R.Width, R.Height));
+            else
+                P.drawRect(QRectF(R.Left, R.Top, R.Width, R.Height));
             P.setBrush(Qt::NoBrush);
             break;
         }

@@ -325,6 +325,31 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
         C.append(" re ");
     };
 
+    auto Point = [&](double X, double Y, const char* Op) {
+        AppendNum(C, X);
+        C.append(' ');
+        AppendNum(C, Y);
+        C.append(Op);
+    };
+    auto Ellipse = [&](double L, double T, double W, double H) {
+        // Four Bezier quarters; K places the control points on the tangents.
+        constexpr double K = 0.5522847498;
+        const double Rx = W / 2, Ry = H / 2, Cx = L + Rx, Cy = T + Ry;
+        Point(Cx + Rx, Cy, " m\n");
+        Point(Cx + Rx, Cy + K * Ry, " ");
+        Point(Cx + K * Rx, Cy + Ry, " ");
+        Point(Cx, Cy + Ry, " c\n");
+        Point(Cx - K * Rx, Cy + Ry, " ");
+        Point(Cx - Rx, Cy + K * Ry, " ");
+        Point(Cx - Rx, Cy, " c\n");
+        Point(Cx - Rx, Cy - K * Ry, " ");
+        Point(Cx - K * Rx, Cy - Ry, " ");
+        Point(Cx, Cy - Ry, " c\n");
+        Point(Cx + K * Rx, Cy - Ry, " ");
+        Point(Cx + Rx, Cy - K * Ry, " ");
+        Point(Cx + Rx, Cy, " c h ");
+    };
+
     for (const auto& [Kind, Index] : Page.Order) {
         switch (Kind) {
         case TQRPageItemKind::Text: {
@@ -434,7 +459,10 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 Fill(R.Brush.Color);
             if (Outlined)
                 Stroke(R.Pen, R.PenWidth);
-            Rect(R.Left, R.Top, R.Width, R.Height);
+            if (R.Ellipse)
+                Ellipse(R.Left, R.Top, R.Width, R.Height);
+            else
+                Rect(R.Left, R.Top, R.Width, R.Height);
             C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
             break;
         }

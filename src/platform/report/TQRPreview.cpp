@@ -1,7 +1,10 @@
 #include "platform/report/TQRPreview.h"
 
 #include "platform/components/Exception.h"
+#include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRPageFile.h"
+#include "platform/report/TQRPageList.h"
 #include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPdfWriter.h"
 #include "platform/report/TQRPreview_p.h"
@@ -32,59 +35,6 @@
 #include <cmath>
 
 namespace {
-
-// The held pages as a producer, for the writers and the export driver.
-class TPageListProducer : public TQRPageProducer {
-public:
-    TPageListProducer(const QList<TQRPage>& Pages, QString Title, TFont Font, double W, double H)
-        : FPages(Pages), FTitle(std::move(Title)), FFont(std::move(Font)), FW(W), FH(H) {}
-    bool MakeNextPage(TQRPage& Page) override
-    {
-        if (FNext >= FPages.size())
-            return false;
-        Page = FPages[FNext++];
-        return true;
-    }
-    QString Title() const override { return FTitle; }
-    TFont ReportFont() const override { return FFont; }
-    double PaperWidth() const override { return FW; }
-    double PaperHeight() const override { return FH; }
-
-private:
-    const QList<TQRPage>& FPages;
-    QString FTitle;
-    TFont FFont;
-    double FW, FH;
-    qsizetype FNext = 0;
-};
-
-// The export driver's call order, over held pages.
-void QRExportPages(TQRPageProducer& Producer, TQRExportFilter& Filter)
-{
-    Filter.Start(int(Producer.PaperWidth()), int(Producer.PaperHeight()), Producer.ReportFont());
-    Filter.EndPage();
-    TQRPage Page;
-    bool First = true;
-    while (Producer.MakeNextPage(Page)) {
-        if (!First)
-            Filter.NewPage();
-        First = false;
-        for (const TQRPageText& T : Page.Texts)
-            Filter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
-        Filter.EndPage();
-    }
-    Filter.Finish();
-}
-
-void QRSavePageFile(TQRPageProducer&, const QString& FileName)
-{
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": page files are not available").arg(FileName));
-}
-
-QList<TQRPage> QRLoadPageFile(const QString& FileName, QString&)
-{
-    throw EInOutError(QStringLiteral("Cannot read file \"%1\": page files are not available").arg(FileName));
-}
 
 constexpr double ZoomSteps[] = {0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
@@ -580,7 +530,7 @@ void TQRPreview::PrinterSetup()
 void TQRPreview::Print()
 {
     MakeAllPages();
-    TPageListProducer Held(FPages, FTitle, FReportFont, FPaperWidth, FPaperHeight);
+    TQRPageList Held(FPages, FTitle, FReportFont);
     TQRPrintJob Job(Held);
     Job.Run();
 }
@@ -635,10 +585,10 @@ void TQRPreview::Save()
 void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
 {
     MakeAllPages();
-    TPageListProducer Held(FPages, FTitle, FReportFont, FPaperWidth, FPaperHeight);
+    TQRPageList Held(FPages, FTitle, FReportFont);
     switch (FilterIndex) {
     case int(TQRSaveType::PageFile):
-        QRSavePageFile(Held, FileName);
+        TQRPageFile::Save(FileName, FPages, FTitle, FReportFont);
         return;
     case int(TQRSaveType::Pdf):
         QRWritePdf(Held, FileName);
@@ -660,7 +610,7 @@ void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
         if (I < 0 || I >= Filters.size())
             throw EInOutError(QStringLiteral("Unknown file type %1").arg(FilterIndex));
         std::unique_ptr<TQRExportFilter> Filter = Filters[I].Create(FileName);
-        QRExportPages(Held, *Filter);
+        QRExportReport(Held, *Filter);
         return;
     }
     }
@@ -680,12 +630,12 @@ void TQRPreview::Load()
 
 void TQRPreview::LoadFromFile(const QString& FileName)
 {
-    QString Title;
-    QList<TQRPage> Pages = QRLoadPageFile(FileName, Title);
+    TQRPageList Loaded = TQRPageFile::Load(FileName);
     FinishMaking();
     FProducer = nullptr;
-    FPages = std::move(Pages);
-    FTitle = Title;
+    FPages = std::move(Loaded.Pages);
+    FTitle = Loaded.ReportTitle;
+    FReportFont = Loaded.Font;
     if (!FPages.isEmpty()) {
         FPaperWidth = FPages.first().PaperWidth;
         FPaperHeight = FPages.first().PaperHeight;

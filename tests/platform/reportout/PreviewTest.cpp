@@ -293,6 +293,47 @@ TEST(Preview, SavesToPdfAndToARegisteredFilter)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("page-3.png"))));
 }
 
+TEST(Preview, SavedPageFileLoadsBackThroughTheOpenDialog)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("kept.QRP"));
+    TScriptedInteraction Script(Report());
+    TTablePages Pages(100);
+    QList<TQRPage> Saved;
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        auto& P = static_cast<TQRPreview&>(Form);
+        P.SaveToFile(Path, int(TQRSaveType::PageFile));
+        Saved = P.Pages();
+        P.SetModalResult(mrOk);
+    });
+    QRShowPreview(Pages);
+    ASSERT_EQ(Saved.size(), 2);
+
+    TQRPreview Empty(nullptr);
+    Activate(Empty);
+    EXPECT_EQ(Empty.PageCount(), 0);
+    EXPECT_EQ(Empty.CurrentPage(), 0);
+    Script.ExpectOpenFile()
+        .Check([](const TFileRequest& R) { EXPECT_EQ(R.Filter, QStringLiteral("Raport Calvoro (*.QRP)|*.QRP")); })
+        .Answer(Path);
+    Click(Empty, "LoadBtn");
+    EXPECT_EQ(Empty.Pages(), Saved);
+    EXPECT_EQ(Empty.CurrentPage(), 1);
+    EXPECT_EQ(Empty.Caption(), QStringLiteral("Previzualizare - kept.QRP"));
+    EXPECT_EQ(Empty.Find(QStringLiteral("Client 99 SRL")), 1);
+    EXPECT_EQ(Empty.CurrentPage(), 2);
+
+    // A file that is no page file is refused with its name, the pages stay.
+    const QString Bad = Dir.filePath(QStringLiteral("bad.QRP"));
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("not a page file");
+    F.close();
+    EXPECT_THROW(Empty.LoadFromFile(Bad), EReadError);
+    EXPECT_EQ(Empty.PageCount(), 2);
+    Script.Verify();
+}
+
 TEST(Preview, PrinterSetupAndPrintFromTheWindow)
 {
     TFakePrinter Fake;
