@@ -266,11 +266,8 @@ bool TRegFile::KeyExists(const QStringList& APath) const
     return std::any_of(Keys.begin(), Keys.end(), [&](const TRegKey& K) { return IsUnder(K.Path, APath); });
 }
 
-TRegKey& TRegFile::EnsureKey(const QStringList& APath)
+QStringList TRegFile::StoredPath(const QStringList& APath) const
 {
-    if (TRegKey* K = FindKey(APath))
-        return *K;
-    // A key made below an existing one takes the case its parents have already.
     QStringList Path = APath;
     for (const TRegKey& K : Keys)
         for (qsizetype I = 0; I < std::min(K.Path.size(), Path.size()); ++I) {
@@ -278,7 +275,15 @@ TRegKey& TRegFile::EnsureKey(const QStringList& APath)
                 break;
             Path[I] = K.Path[I];
         }
-    Keys.append(TRegKey{Path, {}});
+    return Path;
+}
+
+TRegKey& TRegFile::EnsureKey(const QStringList& APath)
+{
+    if (TRegKey* K = FindKey(APath))
+        return *K;
+    // A key made below an existing one takes the case its parents have already.
+    Keys.append(TRegKey{StoredPath(APath), {}});
     return Keys.last();
 }
 

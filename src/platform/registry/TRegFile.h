@@ -52,6 +52,8 @@ public:
 
     TRegKey* FindKey(const QStringList& APath);
     bool KeyExists(const QStringList& APath) const;
+    // APath in the case the existing keys spell it (parts not found as given).
+    QStringList StoredPath(const QStringList& APath) const;
     // The key's section, made when missing.
     TRegKey& EnsureKey(const QStringList& APath);
     // The names of the keys right below APath, in case-insensitive order.

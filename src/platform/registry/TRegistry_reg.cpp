@@ -119,7 +119,7 @@ bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate)
     }
     if (!Exists)
         return false;
-    FCurrent = Path.mid(1);
+    FCurrent = RegistryStore::Load(FFileName).StoredPath(Path).mid(1);
     FOpen = true;
     FReadOnly = false;
     return true;
