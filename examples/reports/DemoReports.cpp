@@ -32,7 +32,8 @@ struct TDemoReport {
     TPrinterOrientation Orientation;
     QStringList Sql;
     QList<TDemoParam> Params;
-    QList<int> Lines;       // column lines, pixels on a 718-pixel grid
+    QList<int> Lines;       // column lines, pixels from the grid's left
+    int GridWidth;          // the band's width: 718 portrait, 1047 landscape
     const char* SummaryDescr; // nullptr: none
     QStringList Totals;     // fields with a "Summ" section
 };
@@ -62,7 +63,7 @@ void Write(const QString& Path, const TDemoReport& R)
     Grid.SetName(QStringLiteral("QRPrintableGrid1"));
     Grid.Left = 200;
     Grid.Top = 475;
-    Grid.Width = 718;
+    Grid.Width = R.GridWidth;
     Grid.Height = 25;
     Grid.ColsNo = 30;
     Grid.StretchGrid = true;
@@ -95,7 +96,8 @@ const QList<TDemoReport>& Reports()
          {QStringLiteral("SELECT DISTINCT Clienti.Denumire, Clienti.Judet, Clienti.Localitate, Clienti.Telefon"),
           QStringLiteral("FROM \"Clienti.DB\" Clienti")},
          {},
-         {45, 330, 450, 610},
+         {50, 330, 450, 600},
+         718,
          nullptr,
          {}},
         {"Facturi_Judet_Perioada.rpt",
@@ -109,7 +111,8 @@ const QList<TDemoReport>& Reports()
           QStringLiteral("AND Facturi.Data >= :Data_De_La"),
           QStringLiteral("AND Facturi.Data <= :Data_Pana_La")},
          {{ftString, "Judet"}, {ftDate, "Data_De_La"}, {ftDate, "Data_Pana_La"}},
-         {45, 130, 200, 420, 530, 610, 665},
+         {50, 150, 230, 560, 760, 860, 950},
+         1047,
          "Total general:",
          {QStringLiteral("Valoare"), QStringLiteral("TVA"), QStringLiteral("Total")}},
         {"Plafon_Credit_Clienti.rpt",
@@ -119,7 +122,8 @@ const QList<TDemoReport>& Reports()
           QStringLiteral("FROM \"Clienti.DB\" Clienti"),
           QStringLiteral("WHERE Clienti.Activ = :Client_Activ")},
          {{ftBoolean, "Client_Activ"}},
-         {45, 150, 460, 600},
+         {50, 150, 450, 580},
+         718,
          "Total plafon:",
          {QStringLiteral("Plafon_Credit")}},
     };

@@ -7,6 +7,7 @@
 #include "platform/components/Exception.h"
 #include "platform/components/TComponentStream.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDbClasses.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TTable.h"
@@ -16,6 +17,7 @@
 #include "platform/report/TQRExpr.h"
 #include "platform/report/TQRLabel.h"
 #include "platform/report/TQRPrintableGrid.h"
+#include "platform/report/TQRRegister.h"
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
 #include "platform/ui/TCursorGuard.h"
@@ -227,6 +229,9 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
     FLoadError.clear();
     // 1. The definition file; its errors go to the caller.
     FFileName = FileName;
+    // The real classes, so that no generic stand-in takes their place.
+    RegisterReportClasses();
+    RegisterDbClasses();
     FManager = std::make_unique<TPersistenceManager>(FileName);
 
     try {

@@ -20,6 +20,7 @@ bool THeadlessAnswers::Find(const QString& Shown, QString& Name, QString& Value)
     Name = Shown;
     Name.replace(QLatin1Char(' '), QLatin1Char('_'));
     FFailure = QStringLiteral("the report's parameter %1 has no value: pass it as -p %1=VALUE").arg(Name);
+    FMissing = true;
     return false;
 }
 
@@ -39,6 +40,7 @@ bool THeadlessAnswers::AnswerDate(const QString& Caption, QDateTime& Value)
     const QDateTime Date = ArgumentToDateTime(Text);
     if (!Date.isValid()) {
         FFailure = QStringLiteral("-p %1=%2: not a date (give dd/MM/yyyy or yyyy-MM-dd)").arg(Name, Text);
+        FMissing = false;
         return false;
     }
     Value = Date;

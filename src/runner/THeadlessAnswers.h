@@ -24,6 +24,8 @@ public:
     // The parameter of the last refused prompt, with the message to show;
     // empty when every prompt was answered.
     const QString& Failure() const { return FFailure; }
+    // True when the last refused prompt had no -p value at all.
+    bool Missing() const { return FMissing; }
     // The -p names no prompt asked for, in the order given.
     QStringList UnusedNames() const;
 
@@ -33,4 +35,5 @@ private:
     const THeadlessOptions& FOptions;
     QSet<QString> FUsed;
     QString FFailure;
+    bool FMissing = false;
 };

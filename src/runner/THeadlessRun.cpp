@@ -149,6 +149,20 @@ int RunReportHeadless(const QStringList& Args)
         for (const QString& Name : Answers.UnusedNames())
             Fail(QStringLiteral("-p %1: the report has no parameter of that name").arg(Name));
         if (!Ready) {
+            if (Answers.Missing()) {
+                // Name every parameter still without a value, not only the first.
+                QStringList Names;
+                const TParams& Params = Form.QueryData->Params();
+                for (int I = 0; I < Params.Count(); ++I) {
+                    QString Value;
+                    const TParam& P = Params[I];
+                    if (!(P.DataType() == ftDate && P.Name() == QLatin1String("TODAY")) && !O.FindParam(P.Name(), Value))
+                        Names.append(P.Name());
+                }
+                if (Names.size() > 1)
+                    return Fail(QStringLiteral("the report's parameters %1 have no value: pass each as -p NAME=VALUE (-p %2=...)")
+                                    .arg(Names.join(QStringLiteral(", ")), Names.first()));
+            }
             if (!Answers.Failure().isEmpty())
                 return Fail(Answers.Failure());
             if (!Form.LoadError().isEmpty())
