@@ -1,6 +1,8 @@
 #pragma once
 // The QApplication of a widget test, made on first use (so that listing the
-// tests needs none) and kept for the whole run.
+// tests needs none) and kept for the whole run. It is never destroyed: at
+// exit Qt's own statics (the input devices QTest made) go first, and an
+// application destroyed after them crashes.
 #include <QApplication>
 
 inline QApplication& TestApp()
@@ -8,6 +10,6 @@ inline QApplication& TestApp()
     static int Argc = 1;
     static char Arg0[] = "test";
     static char* Argv[] = {Arg0, nullptr};
-    static QApplication App(Argc, Argv);
-    return App;
+    static QApplication* App = new QApplication(Argc, Argv);
+    return *App;
 }

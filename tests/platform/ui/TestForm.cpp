@@ -6,6 +6,8 @@
 #include "platform/ui/TScriptedInteraction.h"
 
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,21 @@ TEST_F(Form, OnCreateRunsWithTheComponentsInPlace)
     QStringList Log;
     TFormWithCreate F(Log);
     EXPECT_EQ(Log, QStringList(QStringLiteral("created with EditTitle")));
+}
+
+TEST_F(Form, ButtonWithAModalResultClosesTheForm)
+{
+    TForm F;
+    auto* Cancel = new QPushButton(QStringLiteral("Renunta"), &F);
+    F.ConnectModalResult(Cancel, mrAbort);
+    int Shown = 0;
+    F.OnShow = [&](TForm&) { ++Shown; };
+    F.BeginModal();
+    F.show();
+    EXPECT_EQ(Shown, 1);
+    QTest::mouseClick(Cancel, Qt::LeftButton);
+    EXPECT_FALSE(F.Modal());
+    EXPECT_EQ(F.EndModal(), mrAbort);
 }
 
 TEST_F(Form, NameIsTheObjectName)
