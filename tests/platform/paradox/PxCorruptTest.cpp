@@ -106,6 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
         TFault{"UnknownCodePage", [](QByteArray& B) { Put16(B, 0x6A, 4242); }, ": the code page CP4242 is not supported"}),
     [](const ::testing::TestParamInfo<TFault>& I) { return std::string(I.param.Label); });
 
+// Blocks are read in the order of their chain, which after inserts into a
+// keyed table is not the order in the file.
+TEST(PxCodec, FollowsTheBlockChainNotTheFileOrder)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Lant.DB"));
+    QByteArray Bytes = SoundTable(Path);
+    const QList<TPxRecord> Expected = TPxReader(Path).ReadAll();
+    // Swap the first two blocks in the file and chain them 2 -> 1 -> 3.
+    const QByteArray First = Bytes.mid(HeaderSize, BlockSize);
+    Bytes.replace(HeaderSize, BlockSize, Bytes.mid(HeaderSize + BlockSize, BlockSize));
+    Bytes.replace(HeaderSize + BlockSize, BlockSize, First);
+    Put16(Bytes, 0x0E, 2);
+    Put16(Bytes, HeaderSize + BlockSize, 1);     // block 2: next 1
+    Put16(Bytes, HeaderSize + BlockSize + 2, 0); //          previous none
+    Put16(Bytes, HeaderSize, 3);                 // block 1: next 3
+    Put16(Bytes, HeaderSize + 2, 2);             //          previous 2
+    Put16(Bytes, HeaderSize + 2 * BlockSize + 2, 1);
+    WriteBytes(Path, Bytes);
+    TPxReader Reader(Path);
+    EXPECT_EQ(Reader.ReadAll(), Expected);
+}
+
 TEST(PxCodec, RecordLargerThanItsBlockRaises)
 {
     QTemporaryDir Dir;
@@ -193,5 +216,67 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "%2 is corrupt: a blob of field \"Nota\" points to a block of type 4"}),
     [](const ::testing::TestParamInfo<TBlobFault>& I) { return std::string(I.param.Label); });
+
+} // namespace
+
+namespace {
+
+// Random damage to a table with every kind of field and to its .MB file:
+// reading raises EDatabaseError or succeeds, never anything else (run under
+// the sanitizers this also finds reads outside the file).
+TEST(PxCodec, RandomDamageRaisesOnlyDatabaseErrors)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("R.DB"));
+    QList<TPxRecord> Records;
+    for (int I = 0; I < 60; ++I)
+        Records.append({I + 1, QStringLiteral("text %1 ăîş").arg(I), QDate(2020, 1, 1).addDays(I), I * 0.5, I % 2 == 0,
+                        QTime(1, 2, 3), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)), -I * 1.25,
+                        I % 3 ? QVariant(QStringLiteral("memo ").repeated(I * 20)) : QVariant(),
+                        QByteArray(I * 50, char(I)), QByteArray("\x01\x02", 2)});
+    PxWriteTable(Path,
+                 PxTable({PxField(QStringLiteral("N"), TPxFieldType::AutoInc), PxField(QStringLiteral("A"), TPxFieldType::Alpha, 30),
+                          PxField(QStringLiteral("D"), TPxFieldType::Date), PxField(QStringLiteral("M"), TPxFieldType::Money),
+                          PxField(QStringLiteral("L"), TPxFieldType::Logical), PxField(QStringLiteral("T"), TPxFieldType::Time),
+                          PxField(QStringLiteral("TS"), TPxFieldType::Timestamp), PxField(QStringLiteral("B"), TPxFieldType::Bcd, 2),
+                          PxField(QStringLiteral("Memo"), TPxFieldType::Memo, 20), PxField(QStringLiteral("G"), TPxFieldType::Graphic, 10),
+                          PxField(QStringLiteral("Y"), TPxFieldType::Bytes, 2)},
+                         1),
+                 Records);
+    const QByteArray Db = ReadBytes(Path);
+    const QByteArray Mb = ReadBytes(Dir.filePath(QStringLiteral("R.MB")));
+    quint32 Seed = 12345;
+    auto Next = [&] { return Seed = Seed * 1103515245u + 12345u, Seed >> 8; };
+    int Raised = 0;
+    for (int Round = 0; Round < 400; ++Round) {
+        QByteArray D = Db, M = Mb;
+        for (int K = 0, N = 1 + int(Next() % 6); K < N && D.size() > 0x80; ++K) {
+            switch (Next() % 4) {
+            case 0: D[int(Next() % 0x80)] = char(Next()); break;        // the header's numbers
+            case 1: D[int(Next() % D.size())] = char(Next()); break;    // anywhere
+            case 2: M[int(Next() % M.size())] = char(Next()); break;    // the blobs
+            default: D.truncate(int(Next() % D.size()));
+            }
+        }
+        WriteBytes(Path, D);
+        WriteBytes(Dir.filePath(QStringLiteral("R.MB")), M);
+        try {
+            TPxReader Reader(Path);
+            Reader.ForEachView([&](const TPxRecordView& V) {
+                for (int I = 0; I < V.FieldCount(); ++I) {
+                    try {
+                        V.Value(I);
+                    } catch (const EDatabaseError&) {
+                        ++Raised;
+                    }
+                }
+                return true;
+            });
+        } catch (const EDatabaseError&) {
+            ++Raised;
+        }
+    }
+    EXPECT_GT(Raised, 0);
+}
 
 } // namespace

@@ -73,11 +73,13 @@ private:
     bool FOpen = false;
 };
 
-TEST(PxPxlib, ReadsWhatWeWrite)
+class PxPxlib : public ::testing::TestWithParam<int> {};
+
+TEST_P(PxPxlib, ReadsWhatWeWrite)
 {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("Produse.DB"));
-    const TPxTableInfo Info = PxTable({PxField(QStringLiteral("Cod"), TPxFieldType::AutoInc),
+    TPxTableInfo Info = PxTable({PxField(QStringLiteral("Cod"), TPxFieldType::AutoInc),
                                        PxField(QStringLiteral("Denumire"), TPxFieldType::Alpha, 40),
                                        PxField(QStringLiteral("Stoc"), TPxFieldType::Short),
                                        PxField(QStringLiteral("Cantitate"), TPxFieldType::Long),
@@ -88,15 +90,20 @@ TEST(PxPxlib, ReadsWhatWeWrite)
                                        PxField(QStringLiteral("Activ"), TPxFieldType::Logical),
                                        PxField(QStringLiteral("Nota"), TPxFieldType::Memo, 60)},
                                       1);
+    Info.FileVersion = GetParam();
     QList<TPxRecord> Records;
     for (int I = 1; I <= 300; ++I)
-        Records.append({I, QStringLiteral("Pâine și țuică %1").arg(I), -I, I * 1000, I * 2.5, 0.19, QDate(2024, 1, 1).addDays(I),
+        Records.append({I, QStringLiteral("Pâine şi ţuică %1").arg(I), -I, I * 1000, I * 2.5, 0.19, QDate(2024, 1, 1).addDays(I),
                         QTime(8, 0).addSecs(I), I % 3 == 0, QStringLiteral("nota scurta %1").arg(I)});
     Records.append({301, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
     PxWriteTable(Path, Info, Records);
 
+    EXPECT_EQ(TPxReader(Path).Info().FileVersion, GetParam());
+    EXPECT_EQ(TPxReader(Path).ReadAll(), Records);
+
     TPxlibDoc Px(Path);
     ASSERT_TRUE(Px.Open());
+    EXPECT_EQ(Px.Doc()->px_head->px_fileversion, GetParam());
     EXPECT_EQ(PX_get_num_records(Px.Doc()), 301);
     ASSERT_EQ(PX_get_num_fields(Px.Doc()), 10);
     pxfield_t* Fields = PX_get_fields(Px.Doc());
@@ -121,5 +128,8 @@ TEST(PxPxlib, ReadsWhatWeWrite)
                                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-2147483648"), QStringLiteral("-2147483648"),
                                            QStringLiteral("NULL"), QStringLiteral("NULL")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(PxCodec, PxPxlib, ::testing::Values(40, 50, 70),
+                         [](const ::testing::TestParamInfo<int>& I) { return "Version" + std::to_string(I.param); });
 
 } // namespace

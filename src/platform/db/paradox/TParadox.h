@@ -15,6 +15,10 @@
 //   B binary, G graphic, O OLE, Y bytes   QByteArray
 //   T time           QTime
 //   @ timestamp      QDateTime
+// Reading decodes text faithfully from the table's code page (437 for 3.x
+// tables, which name none); a formatted memo gives its plain text. Writing
+// encodes into Info.CodePage; Romanian s and t with comma below are written
+// as the cedilla letters of the old code pages (so read back as ş, ţ).
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -56,11 +60,11 @@ struct TPxFieldDef {
 };
 
 struct TPxTableInfo {
-    int FileVersion = 70;      // 30, 35, 40, 50, 70
+    int FileVersion = 70;      // 30, 35, 40, 50, 70; written as 40, 50 or (anything else) 70
     int CodePage = 1252;       // from the header
-    QString SortOrder;         // language driver name from the header, when it has one
+    QString SortOrder;         // language driver name from the header, when it has one; "ascii" written when empty
     int KeyFieldCount = 0;     // leading fields that form the primary key; 0 when unkeyed
-    qint64 RecordCount = 0;
+    qint64 RecordCount = 0;    // the records in the block chain
     int RecordSize = 0;        // bytes
     int BlockSize = 2048;      // bytes
     qint32 NextAutoInc = 1;    // next value for an autoincrement field
