@@ -2,6 +2,7 @@
 
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TTable.h"
 
 #include <QDate>
 #include <QDir>
@@ -119,4 +120,34 @@ std::unique_ptr<TQuery> DbFixture::Query(const QString& ADatabase, const QString
     Q->SetDatabaseName(ADatabase);
     Q->SetSQL(ALines);
     return Q;
+}
+
+std::unique_ptr<TTable> DbFixture::TemplateTable()
+{
+    auto T = std::make_unique<TTable>();
+    T->SetDatabaseName("BuilderDB");
+    T->SetTableName("KVL_CST_TPL.DB");
+    T->SetStoreDefs(true);
+    TFieldDefs& F = T->FieldDefs();
+    F.Add("ORD", ftAutoInc);
+    F.Add("FieldStr", ftString, 50);
+    F.Add("FieldName", ftString, 50);
+    F.Add("TableName", ftString, 50);
+    F.Add("TableStr", ftString, 50);
+    F.Add("FieldAs", ftString, 50);
+    F.Add("DataType", ftString, 1);
+    F.Add("DataSize", ftSmallint);
+    F.Add("Width", ftSmallint);
+    T->IndexDefs().Add("TableTemplateIndex1", "ORD", ixPrimary | ixUnique);
+    T->IndexDefs().Add("Cols", "FieldStr", ixUnique | ixCaseInsensitive);
+    T->SetIndexFieldNames("FieldStr");
+    return T;
+}
+
+QVariantList DbFixture::TemplateRow(const QString& AFieldStr, const QString& ACaption, int AWidth)
+{
+    const QString Category = AFieldStr.section('.', 0, 0);
+    const QString Field = AFieldStr.section('.', 1);
+    const QString From = Category == "Clienti" ? "\"Clienti.DB\" Clienti" : Category;
+    return {QVariant(), AFieldStr, Field, From, Category, ACaption.isEmpty() ? Field : ACaption, "A", 35, AWidth};
 }

@@ -14,6 +14,7 @@
 #include <ostream>
 
 class TQuery;
+class TTable;
 
 // Readable failures.
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
@@ -30,8 +31,13 @@ protected:
     void TearDown() override;
     QString Data() const { return FData.path(); }
     QString Catalogue() const { return FCatalogue.path(); }
-    // A query on a database with the statement's lines, opened.
+    // A query on a database with the statement's lines (not opened).
     std::unique_ptr<TQuery> Query(const QString& ADatabase, const QStringList& ALines);
+    // The designer's template table "KVL_CST_TPL.DB" on BuilderDB with its
+    // field and index definitions, browsing by FieldStr (not created).
+    static std::unique_ptr<TTable> TemplateTable();
+    // A template row for a qualified field ("Clienti.Nume"), caption and width.
+    static QVariantList TemplateRow(const QString& AFieldStr, const QString& ACaption = QString(), int AWidth = 100);
 
     QTemporaryDir FData;
     QTemporaryDir FCatalogue;

@@ -70,29 +70,12 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        Table = std::make_unique<TTable>();
-        Table->SetDatabaseName("BuilderDB");
-        Table->SetTableName("KVL_CST_TPL.DB");
-        TFieldDefs& F = Table->FieldDefs();
-        F.Add("ORD", ftAutoInc);
-        F.Add("FieldStr", ftString, 50);
-        F.Add("FieldName", ftString, 50);
-        F.Add("TableName", ftString, 50);
-        F.Add("TableStr", ftString, 50);
-        F.Add("FieldAs", ftString, 50);
-        F.Add("DataType", ftString, 1);
-        F.Add("DataSize", ftSmallint);
-        F.Add("Width", ftSmallint);
-        Table->IndexDefs().Add("TableTemplateIndex1", "ORD", ixPrimary | ixUnique);
-        Table->IndexDefs().Add("Cols", "FieldStr", ixUnique | ixCaseInsensitive);
-        Table->SetIndexFieldNames("FieldStr");
+        Table = TemplateTable();
         Table->CreateTable();
         Table->Open();
-        Table->AppendRecord({QVariant(), "Facturi.Total", "Total", "Facturi", "Facturi", "Total", "$", 35, 80});
-        Table->AppendRecord({QVariant(), "Clienti.Nume", "Nume", "\"Clienti.DB\" Clienti", "Clienti", "Client", "A",
-                             35, 100});
-        Table->AppendRecord({QVariant(), "Clienti.Oras", "Oras", "\"Clienti.DB\" Clienti", "Clienti", "Oras", "A",
-                             35, 120});
+        Table->AppendRecord(TemplateRow("Facturi.Total", "Total", 80));
+        Table->AppendRecord(TemplateRow("Clienti.Nume", "Client", 100));
+        Table->AppendRecord(TemplateRow("Clienti.Oras", "Oras", 120));
     }
     std::unique_ptr<TTable> Table;
 };
@@ -241,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         TSpelling{"SELECT Nume FROM Clienti WHERE Oras = \"Braşov\"", "ăla bun"},
         TSpelling{"SELECT \"Nume\" FROM Clienti WHERE \"Oras\" = \"Iaşi\"", "Ştefan SRL"},
         TSpelling{"SELECT Nume FROM Clienti WHERE Oras = 'Iaşi'", "Ştefan SRL"},
+        // ș typed with comma below finds ş stored with cedilla (code page 1250).
+        TSpelling{"SELECT Nume FROM Clienti WHERE Oras = 'Ia\u0219i'", "Ştefan SRL"},
         // A quoted text that names a column stays the column.
         TSpelling{"SELECT COUNT(*) FROM Clienti WHERE \"Nume\" = \"Nume\"", "5"},
         TSpelling{"SELECT DISTINCT Oras AS \"Loc\" FROM Clienti ORDER BY \"Loc\"", ";Braşov;Bucureşti;Iaşi"},

@@ -20,32 +20,10 @@ protected:
         Table->CreateTable();
         Table->Open();
     }
-    std::unique_ptr<TTable> MakeTable()
-    {
-        auto T = std::make_unique<TTable>();
-        T->SetDatabaseName("BuilderDB");
-        T->SetTableName("KVL_CST_TPL.DB");
-        T->SetStoreDefs(true);
-        TFieldDefs& F = T->FieldDefs();
-        F.Add("ORD", ftAutoInc);
-        F.Add("FieldStr", ftString, 50);
-        F.Add("FieldName", ftString, 50);
-        F.Add("TableName", ftString, 50);
-        F.Add("TableStr", ftString, 50);
-        F.Add("FieldAs", ftString, 50);
-        F.Add("DataType", ftString, 1);
-        F.Add("DataSize", ftSmallint);
-        F.Add("Width", ftSmallint);
-        T->IndexDefs().Add("TableTemplateIndex1", "ORD", ixPrimary | ixUnique);
-        T->IndexDefs().Add("Cols", "FieldStr", ixUnique | ixCaseInsensitive);
-        T->SetIndexFieldNames("FieldStr");
-        return T;
-    }
+    static std::unique_ptr<TTable> MakeTable() { return DbFixture::TemplateTable(); }
     static QVariantList Row(const QString& AFieldStr, const QString& ACaption = QString())
     {
-        const QString Field = AFieldStr.section('.', 1);
-        return {QVariant(), AFieldStr, Field, "Facturi", AFieldStr.section('.', 0, 0),
-                ACaption.isEmpty() ? Field : ACaption, "A", 35, 100};
+        return TemplateRow(AFieldStr, ACaption);
     }
     QStringList Column(const char* AName)
     {
