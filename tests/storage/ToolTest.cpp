@@ -1,6 +1,8 @@
 // calvoro textform and calvoro show, run as a user runs them.
 #include "platform/components/TTextForm.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -70,6 +72,40 @@ TEST(CalvoroTextForm, MalformedTextFailsWithTheLine)
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Out, QByteArray());
     EXPECT_EQ(QString::fromUtf8(R.Err), QStringLiteral("calvoro: %1: Line 3: '=' expected\n").arg(Path));
+}
+
+// Real forms of the earlier platform come back as they were but for line
+// ends (ours CR LF) and float digits; a line that differs holds the same value.
+TEST(CalvoroTextForm, ReproducesRealForms)
+{
+    QString Dir;
+    for (const QString& D : {QStringLiteral(CALVORO_SOURCE_DIR "/../shared/corpus/dfm"), QStringLiteral("/work/shared/corpus/dfm")})
+        if (QDir(D).exists()) {
+            Dir = D;
+            break;
+        }
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "the corpus of real form files is not present";
+    int Files = 0;
+    for (QDirIterator It(Dir, {QStringLiteral("*.dfm")}, QDir::Files, QDirIterator::Subdirectories); It.hasNext();) {
+        const QString Path = It.next();
+        SCOPED_TRACE(Path.toStdString());
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Original = F.readAll();
+        const TRun R = Calvoro({QStringLiteral("textform"), Path});
+        ASSERT_EQ(R.Status, 0) << R.Err.constData();
+        EXPECT_FALSE(R.Out.contains("\n") && R.Out.count("\r\n") != R.Out.count("\n"));
+        const QList<QByteArray> A = QByteArray(Original).replace("\r", "").split('\n');
+        const QList<QByteArray> B = QByteArray(R.Out).replace("\r", "").split('\n');
+        ASSERT_EQ(A.size(), B.size());
+        for (qsizetype I = 0; I < A.size(); ++I)
+            if (A[I] != B[I])
+                EXPECT_TRUE(TTextForm::Read("object X: T\n" + A[I] + "\nend") == TTextForm::Read("object X: T\n" + B[I] + "\nend"))
+                    << A[I].constData() << " / " << B[I].constData();
+        ++Files;
+    }
+    EXPECT_GT(Files, 0);
 }
 
 TEST(CalvoroShow, ListsSectionsWithTheQuery)

@@ -282,6 +282,25 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
     EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
 }
 
+TEST_F(ComponentStream, KeptReferenceGivesWayWhenTheReferenceIsSet)
+{
+    std::unique_ptr<TComponent> L(
+        TComponentStream::TextToComponent("object L: TTestLabel\r\n  DataSet = DataModule1.Table1\r\nend\r\n"));
+    TTestQuery Query;
+    Query.SetName(QStringLiteral("QueryData"));
+    static_cast<TTestLabel*>(L.get())->DataSet = &Query;
+    EXPECT_EQ(TComponentStream::ComponentToText(*L), QByteArray("object L: TTestLabel\r\n"
+                                                                "  Frame.Color = clBlack\r\n"
+                                                                "  Frame.DrawTop = False\r\n"
+                                                                "  Font.Charset = DEFAULT_CHARSET\r\n"
+                                                                "  Font.Color = clBlack\r\n"
+                                                                "  Font.Height = -13\r\n"
+                                                                "  Font.Name = 'Arial'\r\n"
+                                                                "  Font.Style = []\r\n"
+                                                                "  DataSet = QueryData\r\n"
+                                                                "end\r\n"));
+}
+
 TEST_F(ComponentStream, GenericComponentsKeepPropertiesAndChildren)
 {
     RegisterGenericClasses({QStringLiteral("TForm"), QStringLiteral("TEdit")});
