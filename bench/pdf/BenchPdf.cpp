@@ -3,8 +3,13 @@
 // TQRPainter, and by the ReportLab peer (peer_reportlab.py). Prints seconds
 // and the ratios to the peer.
 //
-//   bench_pdf [--no-peer] [--no-qt] [ROWS ...]      (default 10000 100000)
+//   bench_pdf [--no-peer] [--no-qt] [--pages] [ROWS ...]      (default 10000 100000)
+//
+// By default the report is laid out by the engine (TQuickRep over an
+// in-memory data set, TBenchReport.h); --pages draws pages built directly
+// in the same shape instead, to time the writers alone.
 #include "../../tests/platform/reportout/TTablePages.h"
+#include "TBenchReport.h"
 #include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPdfWriter.h"
 
@@ -20,20 +25,39 @@
 
 namespace {
 
-double Ours(int Rows, const QString& Out, int& Pages)
+bool Layout = true;
+
+// The producer of the pages: the engine's layout or the directly built pages.
+struct TSource {
+    std::unique_ptr<TBenchReport> Report;
+    std::unique_ptr<TTablePages> Pages;
+    explicit TSource(int Rows)
+    {
+        if (Layout)
+            Report = std::make_unique<TBenchReport>(Rows);
+        else
+            Pages = std::make_unique<TTablePages>(Rows);
+    }
+    TQRPageProducer& Producer() { return Report ? static_cast<TQRPageProducer&>(*Report->Report) : *Pages; }
+};
+
+double Ours(int Rows, const QString& Out, int& Pages, double& DataSeconds)
 {
     QElapsedTimer T;
     T.start();
-    TTablePages Producer(Rows);
-    Pages = QRWritePdf(Producer, Out);
+    TSource Source(Rows);
+    DataSeconds = T.nsecsElapsed() / 1e9; // the rows made: what a query would have returned
+    T.restart();
+    Pages = QRWritePdf(Source.Producer(), Out);
     return T.nsecsElapsed() / 1e9;
 }
 
 double ThroughQPdfWriter(int Rows, const QString& Out)
 {
+    TSource Source(Rows);
     QElapsedTimer T;
     T.start();
-    TTablePages Producer(Rows);
+    TQRPageProducer& Producer = Source.Producer();
     QPdfWriter W(Out);
     W.setPageSize(QPageSize(QPageSize::A4));
     W.setPageMargins(QMarginsF());
@@ -77,19 +101,24 @@ int main(int argc, char** argv)
             WithPeer = false;
         else if (A == QLatin1String("--no-qt"))
             WithQt = false;
+        else if (A == QLatin1String("--pages"))
+            Layout = false;
         else
             Sizes.append(A.toInt());
     }
     if (Sizes.isEmpty())
         Sizes = {10000, 100000};
     QTemporaryDir Dir;
-    std::printf("%8s %6s %10s %12s %10s %14s\n", "rows", "pages", "ours s", "QPdfWriter s", "peer s", "peer / ours");
+    std::printf("%s\n", Layout ? "pages laid out by the engine (TQuickRep)" : "pages built directly");
+    std::printf("%8s %6s %8s %10s %12s %10s %14s\n", "rows", "pages", "data s", "ours s", "QPdfWriter s", "peer s",
+                "peer / ours");
     for (int Rows : Sizes) {
         int Pages = 0;
-        const double O = Ours(Rows, Dir.filePath(QStringLiteral("ours.pdf")), Pages);
+        double DataS = 0;
+        const double O = Ours(Rows, Dir.filePath(QStringLiteral("ours.pdf")), Pages, DataS);
         const double Q = WithQt ? ThroughQPdfWriter(Rows, Dir.filePath(QStringLiteral("qt.pdf"))) : -1;
         const double P = WithPeer ? Peer(Rows, Dir.filePath(QStringLiteral("peer.pdf"))) : -1;
-        std::printf("%8d %6d %10.3f %12.3f %10.3f %13.1fx\n", Rows, Pages, O, Q, P, P > 0 ? P / O : 0.0);
+        std::printf("%8d %6d %8.3f %10.3f %12.3f %10.3f %13.1fx\n", Rows, Pages, DataS, O, Q, P, P > 0 ? P / O : 0.0);
         std::fflush(stdout);
     }
 }

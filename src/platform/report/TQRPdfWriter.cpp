@@ -108,6 +108,7 @@ struct TPdfFont {
     QRawFont Raw;           // at a pixel size of unitsPerEm: advances come in font units
     double UnitsPerEm = 2048;
     double Ascent = 0;      // font units
+    double Descent = 0;     // font units, positive
     QByteArray ResName;     // "F1"
     int ObjNo = 0;          // the Type0 font object, written at Finish
     struct TRun {
@@ -219,6 +220,7 @@ public:
         P->UnitsPerEm = P->Raw.unitsPerEm();
         P->Raw.setPixelSize(P->UnitsPerEm);
         P->Ascent = P->Raw.ascent();
+        P->Descent = P->Raw.descent();
         P->ResName = "F" + QByteArray::number(int(Fonts.size()) + 1);
         P->ObjNo = Reserve();
         TPdfFont* Raw = P.get();
@@ -367,14 +369,19 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 X = T.Left + (T.Width - Width) / 2;
             const double Baseline = T.Top + F->Ascent * Size / F->UnitsPerEm;
             const bool Decorated = T.Font.Style & (fsUnderline | fsStrikeOut);
-            if (T.BackColor != clNone || T.Clip || Decorated)
+            // A clip that cuts nothing is left out: most boxes hold their
+            // text whole, and a clip per text would triple the content.
+            constexpr double Slack = 0.5;
+            const bool Clip = T.Clip && (X < T.Left - Slack || X + Width > T.Left + T.Width + Slack ||
+                                         (F->Ascent + F->Descent) * Size / F->UnitsPerEm > T.Height + Slack);
+            if (T.BackColor != clNone || Clip || Decorated)
                 EndText();
             if (T.BackColor != clNone) {
                 Fill(T.BackColor);
                 Rect(T.Left, T.Top, T.Width, T.Height);
                 C.append("f\n");
             }
-            if (T.Clip) {
+            if (Clip) {
                 C.append("q ");
                 Rect(T.Left, T.Top, T.Width, T.Height);
                 C.append("W n\n");
@@ -421,7 +428,7 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
                 if (T.Font.Style & fsStrikeOut)
                     Rule(Baseline - Size / 4);
             }
-            if (T.Clip) {
+            if (Clip) {
                 EndText();
                 C.append("Q\n");
                 // The graphics state is back to what it was before the clip.

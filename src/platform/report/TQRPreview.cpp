@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 #include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
+#include "platform/report/TQRFontMap.h"
 #include "platform/report/TQRPageFile.h"
 #include "platform/report/TQRPageList.h"
 #include "platform/report/TQRPainter.h"
@@ -63,7 +64,6 @@ void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHi
 void TQRPreviewPage::paintEvent(QPaintEvent*)
 {
     QPainter P(this);
-    P.fillRect(rect(), QColor(128, 128, 128));
     if (!FPage)
         return;
     const QRectF Sheet(Border, Border, FPage->PaperWidth * FScale, FPage->PaperHeight * FScale);
@@ -164,13 +164,21 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
 
     FScroll = new QScrollArea(this);
     FScroll->setObjectName(QStringLiteral("PageScroll"));
-    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FScroll->setBackgroundRole(QPalette::Dark);
+    // The sheet lies centred on a grey desk; a sheet taller or wider than the
+    // view starts at its top or left edge.
+    FScroll->setAlignment(Qt::AlignCenter);
+    QPalette Desk = FScroll->viewport()->palette();
+    Desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    FScroll->viewport()->setPalette(Desk); // the viewport only: the scroll bars keep their colours
+    FScroll->viewport()->setBackgroundRole(QPalette::Window);
+    FScroll->viewport()->setAutoFillBackground(true);
     FView = new TQRPreviewPage(FScroll);
     FView->setObjectName(QStringLiteral("PageView"));
     FScroll->setWidget(FView);
     FScroll->setWidgetResizable(false);
     FScroll->setFocusPolicy(Qt::StrongFocus);
+    // Always there, so that fitting the width never makes it come and go.
+    FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Main->addWidget(FScroll, 1);
 
     auto* Status = new QWidget(this);
@@ -188,7 +196,9 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     connect(FCancelMaking, &QPushButton::clicked, this, &TQRPreview::CancelMaking);
     StatusLayout->addWidget(FProgress);
     StatusLayout->addWidget(FCancelMaking);
-    StatusLayout->addStretch(1);
+    FFontNotice = new QLabel(Status);
+    FFontNotice->setObjectName(QStringLiteral("FontNoticeLabel"));
+    StatusLayout->addWidget(FFontNotice, 1);
     Main->addWidget(Status);
 
     // Standard shortcuts act on the whole window.
@@ -265,7 +275,33 @@ void TQRPreview::MakeOne()
         FPaperWidth = Page.PaperWidth;
         FPaperHeight = Page.PaperHeight;
     }
+    Compact(Page);
     FPages.append(std::move(Page));
+}
+
+void TQRPreview::Compact(TQRPage& Page)
+{
+    // Every page made is held, thousands of them: texts that repeat (captions,
+    // names, dates, font names) share one string, and the lists give back the
+    // room they grew into.
+    for (TQRPageText& T : Page.Texts) {
+        auto It = FStrings.constFind(T.Text);
+        if (It == FStrings.constEnd())
+            It = FStrings.insert(T.Text, T.Text);
+        T.Text = *It;
+        auto F = FStrings.constFind(T.Font.Name);
+        if (F == FStrings.constEnd())
+            F = FStrings.insert(T.Font.Name, T.Font.Name);
+        T.Font.Name = *F;
+    }
+    // Unique texts (row numbers, amounts) need not be remembered.
+    if (FStrings.size() > 50000)
+        FStrings.clear();
+    Page.Texts.squeeze();
+    Page.Lines.squeeze();
+    Page.Rects.squeeze();
+    Page.Images.squeeze();
+    Page.Order.squeeze();
 }
 
 void TQRPreview::MakeChunk()
@@ -326,6 +362,12 @@ void TQRPreview::UpdateControls()
     FProgress->setValue(PageCount());
     FProgress->setFormat(QStringLiteral("%1 pagini").arg(PageCount()));
     FZoomLabel->setText(QStringLiteral("%1%").arg(std::lround(FZoom * 100)));
+    // Fonts the report names that are not here and were drawn in others of
+    // other metrics: the user should know why the lines may break otherwise.
+    QStringList Notices;
+    for (const TQRFontMap::TNotice& N : TQRFontMap::Instance().Notices())
+        Notices << TQRFontMap::NoticeText(N);
+    FFontNotice->setText(Notices.join(QLatin1Char(' ')));
 }
 
 void TQRPreview::SetCurrentPage(int Number)
@@ -347,9 +389,7 @@ void TQRPreview::ApplyZoom()
     const TQRPage* Page = FCurrent > 0 ? &FPages[FCurrent - 1] : nullptr;
     const double W = Page ? Page->PaperWidth : FPaperWidth, H = Page ? Page->PaperHeight : FPaperHeight;
     if (FZoomMode == TQRZoomMode::FitWidth && W > 0) {
-        // The vertical scroll bar takes room when the page is taller than the view.
-        const int Bar = FScroll->verticalScrollBar()->sizeHint().width();
-        FZoom = std::max(0.05, (Room.width() - Bar) / (W * Base));
+        FZoom = std::max(0.05, Room.width() / (W * Base));
     } else if (FZoomMode == TQRZoomMode::WholePage && W > 0 && H > 0) {
         FZoom = std::max(0.05, std::min(Room.width() / (W * Base), Room.height() / (H * Base)));
     }

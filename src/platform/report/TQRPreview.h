@@ -17,10 +17,12 @@
 // "PrintBtn", "SaveBtn", "LoadBtn", "CloseBtn"; the page box
 // "PageNumberEdit" with "PageCountLabel"; "FindEdit", "FindNextBtn",
 // "FindPrevBtn", "FindStatusLabel"; the page view "PageView" in
-// "PageScroll"; "ZoomLabel".
+// "PageScroll"; "ZoomLabel"; "FontNoticeLabel", which tells the fonts of
+// the report that were replaced by fonts of other metrics.
 #include "platform/report/TQRPage.h"
 #include "platform/ui/TForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -109,6 +111,7 @@ protected:
 
 private:
     void MakeChunk();
+    void Compact(TQRPage& Page);
     void MakeOne();
     void FinishMaking();
     void UpdateControls();
@@ -118,6 +121,7 @@ private:
 
     TQRPageProducer* FProducer;
     QList<TQRPage> FPages;
+    QHash<QString, QString> FStrings; // texts met, to share their data
     int FCurrent = 0;
     bool FFinished = true;
     QString FTitle;
@@ -139,5 +143,6 @@ private:
     QLabel* FFindStatus = nullptr;
     QProgressBar* FProgress = nullptr;
     QPushButton* FCancelMaking = nullptr;
+    QLabel* FFontNotice = nullptr;
     QToolButton *FFirst = nullptr, *FPrev = nullptr, *FNext = nullptr, *FLast = nullptr;
 };

@@ -43,6 +43,8 @@ bool TQRPrintJob::Run()
             return false;
         Qp->setOutputFileName(Dialog.FileName());
     }
+    if (Duplex)
+        Qp->setDuplex(QPrinter::DuplexAuto);
     const bool ToNowhere = D.Kind == TPrinterKind::Fake && D.OutputFile.isEmpty();
     const bool DeviceCopies = Qp->supportsMultipleCopies();
     const int Passes = DeviceCopies ? 1 : std::max(1, Copies);
@@ -123,5 +125,6 @@ void QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings)
     Job.Copies = Settings.Copies;
     Job.FirstPage = Settings.FirstPage;
     Job.LastPage = Settings.LastPage;
+    Job.Duplex = Settings.Duplex;
     Job.Run();
 }

@@ -27,6 +27,7 @@ public:
     int Copies = 1;
     int FirstPage = 0; // 1-based; 0 from the first
     int LastPage = 0;  // 1-based; 0 to the last
+    bool Duplex = false; // both sides, where the printer can
     // Called after each printed page with the progress window and the number
     // of pages printed so far.
     std::function<void(QProgressDialog& Progress, int PagesPrinted)> OnPage;

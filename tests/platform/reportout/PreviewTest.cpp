@@ -399,6 +399,33 @@ INSTANTIATE_TEST_SUITE_P(Ranges, PrintJob,
                                          TPrintCase{1, 2, 3, 2}, TPrintCase{1, 4, 0, 2}, TPrintCase{1, 0, 1, 1},
                                          TPrintCase{3, 5, 9, 3})); // a last page beyond the end
 
+TEST(PrintJob, PdfPrinterAsksForItsFile)
+{
+    QTemporaryDir Dir;
+    TPrinterDescription Pdf;
+    Pdf.Name = QStringLiteral("PDF");
+    Pdf.Kind = TPrinterKind::Pdf;
+    auto Old = SetPrinterObject(std::make_unique<TPrinter>(QList<TPrinterDescription>{Pdf}));
+    TScriptedInteraction Script(Report());
+    Script.ExpectSaveFile()
+        .Check([](const TFileRequest& R) {
+            EXPECT_EQ(R.Title, QStringLiteral("Print to file"));
+            EXPECT_EQ(R.FileName, QStringLiteral("Lista clienti.pdf"));
+        })
+        .Answer(Dir.filePath(QStringLiteral("printed")));
+    Script.ExpectSaveFile().Cancel();
+    TTablePages Pages(100);
+    TQRPrinterSettings Settings;
+    QRPrintPages(Pages, Settings);
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("printed.PDF"))));
+    TTablePages Again(100);
+    TQRPrintJob Job(Again);
+    EXPECT_FALSE(Job.Run()); // cancelled: nothing printed
+    EXPECT_EQ(Job.PagesPrinted(), 0);
+    Script.Verify();
+    SetPrinterObject(std::move(Old));
+}
+
 TEST(PrintJob, ShowsPrintingProgressAndCancels)
 {
     TFakePrinter Fake;
