@@ -8,13 +8,14 @@
 // ended by an error) leaves an older file of that name as it was. Every
 // failure raises EInOutError naming the file.
 //
-// Encoding: UTF-8 with a byte order mark, for both filters. UTF-8 is the one
-// encoding that holds every Romanian letter, the comma-below ș ț as well as
-// the cedilla ş ţ that older data uses. The mark is what makes both readers
-// take it as UTF-8: browsers look for it before anything else (before a
-// meta element and even before a server's charset), so the HTML page needs
-// no head section; spreadsheet programs open a CSV file as UTF-8 only when it
-// starts with the mark and otherwise fall back to the local ANSI code page.
+// Encoding: UTF-8 with a byte order mark, for both filters. UTF-8 holds
+// every Romanian letter, the comma-below ș ț as well as the cedilla ş ţ that
+// older data uses (Windows-1250 has only the cedilla forms). The mark is what
+// makes both kinds of reader take the file as UTF-8: browsers look for it
+// before anything else (before a meta element, even before a server's
+// charset), so the page keeps its plain form without a head section; and
+// spreadsheet programs read a CSV file as UTF-8 when it starts with the mark,
+// while without it they fall back to the local ANSI code page.
 #include "export/TTextCont.h"
 #include "platform/components/TGraphics.h"
 

@@ -1,11 +1,13 @@
-// A report laid out by the engine, exported through both filters and read
-// back line by line.
+// A report laid out by the engine over a query on a Paradox table, exported
+// through both filters by the engine's export driver and read back line by line.
 #include "ExportSupport.h"
 
 #include "export/qrHtml.h"
-#include "platform/db/TDataSet.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/paradox/TParadox.h"
 #include "platform/report/TFormatSettings.h"
-#include "platform/report/TQRDataAccess.h"
+#include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRDBText.h"
 #include "platform/report/TQRExpr.h"
 #include "platform/report/TQRLabel.h"
@@ -13,7 +15,6 @@
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -26,60 +27,45 @@ struct TCustomer {
     double Balance;
 };
 
-// The customers as the report's data set: three fields, Nume, Localitate, Sold.
-class TCustomerData : public TDataSet, public TQRRecordSource {
-public:
-    explicit TCustomerData(std::vector<TCustomer> ARows) : FRows(std::move(ARows)) {}
-    bool Active() const override { return true; }
-    void Close() override {}
-
-    void RSFirst() override { FAt = 0; }
-    void RSNext() override { ++FAt; }
-    bool RSEof() const override { return FAt >= int(FRows.size()); }
-    int RSRecordCount() const override { return int(FRows.size()); }
-    int RSFieldCount() const override { return 3; }
-    QString RSFieldName(int I) const override
-    {
-        return QStringList{QStringLiteral("Nume"), QStringLiteral("Localitate"), QStringLiteral("Sold")}[I];
-    }
-    TQRFieldKind RSFieldKind(int I) const override { return I == 2 ? TQRFieldKind::Float : TQRFieldKind::String; }
-    bool RSIsNull(int) const override { return false; }
-    QString RSText(int I) const override
-    {
-        const TCustomer& C = FRows[size_t(FAt)];
-        return I == 0 ? C.Name : I == 1 ? C.Town : QString::number(C.Balance);
-    }
-    double RSFloat(int I) const override { return I == 2 ? FRows[size_t(FAt)].Balance : 0; }
-    QDateTime RSDateTime(int) const override { return {}; }
-
-private:
-    std::vector<TCustomer> FRows;
-    int FAt = 0;
-};
+TPxFieldDef PxField(const char* Name, TPxFieldType Type, int Size)
+{
+    TPxFieldDef F;
+    F.Name = QString::fromLatin1(Name);
+    F.Type = Type;
+    F.Size = Size;
+    return F;
+}
 
 class ExportReport : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int Argc = 1;
-            static char Name[] = "test_export";
-            static char* Argv[] = {Name, nullptr};
-            static QGuiApplication App(Argc, Argv);
-        }
-    }
-
     void SetUp() override
     {
         FSavedFormat = FormatSettings();
         FormatSettings().DecimalSeparator = u',';
         FormatSettings().ThousandSeparator = u'.';
         for (int I = 1; I <= 50; ++I)
-            Rows.push_back({QStringLiteral("Client %1").arg(I), I % 2 ? QStringLiteral("Brașov") : QStringLiteral("Timişoara"),
+            Rows.push_back({QStringLiteral("Client %1").arg(I), I % 2 ? QStringLiteral("Braşov") : QStringLiteral("Timişoara"),
                             I * 100.5});
         // Markup and the separator in the data itself.
         Rows[2].Name = QStringLiteral("Ion & Fiii; <SRL>");
-        Data = std::make_unique<TCustomerData>(Rows);
+
+        // The host's table, written backwards so that the query's order shows.
+        ASSERT_TRUE(DataDir.isValid());
+        TPxTableInfo Info;
+        Info.CodePage = 1250;
+        Info.Fields = {PxField("Cod", TPxFieldType::Long, 4), PxField("Nume", TPxFieldType::Alpha, 40),
+                       PxField("Localitate", TPxFieldType::Alpha, 30), PxField("Sold", TPxFieldType::Number, 8)};
+        QList<TPxRecord> Records;
+        for (int I = int(Rows.size()) - 1; I >= 0; --I)
+            Records.append({I + 1, Rows[size_t(I)].Name, Rows[size_t(I)].Town, Rows[size_t(I)].Balance});
+        PxWriteTable(DataDir.filePath(QStringLiteral("CLIENTI.DB")), Info, Records);
+        Database.SetDatabaseName(QStringLiteral("CustomRepDB"));
+        Database.Params().append(QStringLiteral("PATH=") + DataDir.path());
+        Database.Open();
+        Query.SetDatabaseName(QStringLiteral("CustomRepDB"));
+        Query.SetSQL({QStringLiteral("SELECT Nume, Localitate, Sold"), QStringLiteral("FROM \"Clienti.DB\""),
+                      QStringLiteral("ORDER BY Cod")});
+        Query.Open();
         BuildReport();
     }
     void TearDown() override { FormatSettings() = FSavedFormat; }
@@ -110,7 +96,7 @@ protected:
     TQRDBText* Field(TQRCustomBand* B, int Left, int Width, const QString& Name, TAlignment A = taLeftJustify)
     {
         auto* T = Add<TQRDBText>(B, Left, 2, Width, A);
-        T->DataSet = Data.get();
+        T->DataSet = &Query;
         T->DataField = Name;
         return T;
     }
@@ -127,8 +113,8 @@ protected:
     // details on the first page, the other 10 and the summary on the second.
     void BuildReport()
     {
-        Report.DataSet = Data.get();
-        Report.ReportTitle = QStringLiteral("Lista clienţi");
+        Report.DataSet = &Query;
+        Report.ReportTitle = QStringLiteral("Lista clienți");
         Report.Options = FirstPageHeader;
         TQRCustomBand* Header = Band(rbPageHeader, 80);
         Label(Header, 0, 0, 300, QStringLiteral("SC Exemplu & Fiii SRL"));
@@ -164,7 +150,7 @@ protected:
         for (int I = 0; I < int(Rows.size()); ++I) {
             if (I == 0 || I == 40) {
                 Out << QStringList{QStringLiteral("SC Exemplu & Fiii SRL"), QStringLiteral("Pag. %1").arg(I / 40 + 1)}
-                    << QStringList{QStringLiteral("Lista clienţi")}
+                    << QStringList{QStringLiteral("Lista clienți")}
                     << QStringList{QStringLiteral("Nr CRT"), QStringLiteral("Denumire"), QStringLiteral("Localitate"),
                                    QStringLiteral("Sold")};
             }
@@ -177,7 +163,9 @@ protected:
     }
 
     std::vector<TCustomer> Rows;
-    std::unique_ptr<TCustomerData> Data;
+    QTemporaryDir DataDir;
+    TDatabase Database;
+    TQuery Query;
     TQuickRep Report;
     QTemporaryDir Dir;
 
@@ -189,7 +177,7 @@ TEST_F(ExportReport, HtmlLinesFollowTheReport)
 {
     const QString Path = Dir.filePath(QStringLiteral("clienti.html"));
     TQRHtmlExportFilter Filter(Path);
-    ExportPages(Report, Filter);
+    EXPECT_EQ(QRExportReport(Report, Filter), 2);
 
     const auto Cells = [](const QStringList& Row) {
         QStringList Escaped;
@@ -218,8 +206,8 @@ TEST_F(ExportReport, HtmlLinesFollowTheReport)
     ASSERT_EQ(Got.size(), Lines.size());
     for (qsizetype I = 0; I < Lines.size(); ++I)
         EXPECT_EQ(Got[I], Lines[I]) << "line " << I + 1;
-    EXPECT_EQ(Got[4], QStringLiteral("<TR><TD>1<TD>Client 1<TD>Brașov<TD>100,50"));
-    EXPECT_EQ(Got[6], QStringLiteral("<TR><TD>3<TD>Ion &amp; Fiii; &lt;SRL&gt;<TD>Brașov<TD>301,50"));
+    EXPECT_EQ(Got[4], QStringLiteral("<TR><TD>1<TD>Client 1<TD>Braşov<TD>100,50"));
+    EXPECT_EQ(Got[6], QStringLiteral("<TR><TD>3<TD>Ion &amp; Fiii; &lt;SRL&gt;<TD>Braşov<TD>301,50"));
     EXPECT_EQ(Got.at(Got.size() - 2), QStringLiteral("<TR><TD>Total<TD>128.137,50</TABLE>"));
 }
 
@@ -227,7 +215,7 @@ TEST_F(ExportReport, CsvLinesFollowTheReport)
 {
     const QString Path = Dir.filePath(QStringLiteral("clienti.csv"));
     TQRCSVExportFilter Filter(Path);
-    ExportPages(Report, Filter);
+    EXPECT_EQ(QRExportReport(Report, Filter), 2);
 
     QStringList Lines;
     for (const QStringList& Row : ExpectedRows()) {
@@ -242,7 +230,7 @@ TEST_F(ExportReport, CsvLinesFollowTheReport)
     ASSERT_EQ(Got.size(), Lines.size());
     for (qsizetype I = 0; I < Lines.size(); ++I)
         EXPECT_EQ(Got[I], Lines[I]) << "line " << I + 1;
-    EXPECT_EQ(Got[5], QStringLiteral("3;\"Ion & Fiii; <SRL>\";Brașov;301,50"));
+    EXPECT_EQ(Got[5], QStringLiteral("3;\"Ion & Fiii; <SRL>\";Braşov;301,50"));
     EXPECT_EQ(Got[43], QStringLiteral("SC Exemplu & Fiii SRL;Pag. 2"));
 }
 

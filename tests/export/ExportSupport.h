@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the export tests: drive a filter as the export driver does and
-// read an exported file back line by line.
+// Helpers of the export tests: export pages of placed texts through a filter
+// with the engine's driver, and read an exported file back line by line.
+#include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
 #include "platform/report/TQRPage.h"
 
@@ -39,27 +40,6 @@ private:
     TFont FFont;
 };
 
-// Makes the producer's pages through the filter in the export driver's
-// order: Start once; EndPage before the first page and after each, NewPage
-// between pages; TextOut for every text at its export X and its top; Finish
-// last.
-inline void ExportPages(TQRPageProducer& Producer, TQRExportFilter& Filter)
-{
-    const TFont Font = Producer.ReportFont();
-    Filter.Start(int(Producer.PaperWidth()), int(Producer.PaperHeight()), Font);
-    Filter.EndPage();
-    TQRPage Page;
-    for (bool First = true; Producer.MakeNextPage(Page); First = false) {
-        if (!First)
-            Filter.NewPage();
-        for (const TQRPageText& T : Page.Texts)
-            Filter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
-        Filter.EndPage();
-        Page = TQRPage();
-    }
-    Filter.Finish();
-}
-
 // Exports pages of texts placed at their left edge (a line of a page may
 // stand among the texts: filters never see lines).
 inline void DriveFilter(TQRExportFilter& Filter, const QList<TPageTexts>& Pages, int FontSize = 10)
@@ -78,7 +58,7 @@ inline void DriveFilter(TQRExportFilter& Filter, const QList<TPageTexts>& Pages,
         }
     }
     TListedPages Producer(Made, FontSize);
-    ExportPages(Producer, Filter);
+    QRExportReport(Producer, Filter);
 }
 
 // The lines of an exported file, which must start with the UTF-8 byte order
