@@ -334,8 +334,14 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
     // 14. Run with the values entered and lay the columns out.
     try {
         TCursorGuard Busy;
-        QueryData->Close();
-        QueryData->Open();
+        // Without parameters the run of step 8 is the same run: it is kept
+        // rather than made again (a long sort would be paid twice).
+        if (QueryData->ParamCount() > 0 || !QueryData->Active()) {
+            QueryData->Close();
+            QueryData->Open();
+        } else {
+            QueryData->First();
+        }
         ReadColumnPositions();
         BuildColumns();
     } catch (const std::exception& E) {
