@@ -83,6 +83,11 @@ void PrintReport(TQuickRep& Report, const THeadlessOptions& O)
     Report.PrinterSettings.PrinterIndex = P.PrinterIndex();
     Report.PrinterSettings.Copies = O.Copies;
     Report.Print();
+    QTextStream(stdout) << QStringLiteral("printed on %1 (%2 %3)")
+                               .arg(P.Current().Name)
+                               .arg(O.Copies)
+                               .arg(O.Copies == 1 ? QStringLiteral("copy") : QStringLiteral("copies"))
+                        << Qt::endl;
 }
 
 // Frees the runner at the end of the run, writing back or not.

@@ -61,15 +61,11 @@ TEST_F(HeadlessRun, MakesPdfHtmlAndCsvAndWritesBack)
     EXPECT_TRUE(FileBytes(Path("a.pdf")).startsWith("%PDF"));
 
     // The definition now keeps the landscape orientation and the values.
-    TPersistenceManager M(File);
-    TComponent* Read = nullptr;
-    ASSERT_TRUE(M.GetObject(QStringLiteral("TheReport"), Read));
-    std::unique_ptr<TComponent> Report(Read);
-    EXPECT_EQ(dynamic_cast<TQuickRep*>(Read)->Page.Orientation(), poLandscape);
-    ASSERT_TRUE(M.GetObject(QStringLiteral("TheQuery"), Read));
-    std::unique_ptr<TComponent> Query(Read);
-    EXPECT_EQ(dynamic_cast<TQuery*>(Read)->Params().ParamByName(QStringLiteral("Judet")).Value().toString(),
-              QStringLiteral("Cluj"));
+    const auto Report = ReadSection<TQuickRep>(File, QStringLiteral("TheReport"));
+    const auto Query = ReadSection<TQuery>(File, QStringLiteral("TheQuery"));
+    ASSERT_TRUE(Report && Query);
+    EXPECT_EQ(Report->Page.Orientation(), poLandscape);
+    EXPECT_EQ(Query->Params().ParamByName(QStringLiteral("Judet")).Value().toString(), QStringLiteral("Cluj"));
 }
 
 TEST_F(HeadlessRun, FailuresExitNonZeroAndMakeNoFile)

@@ -164,11 +164,7 @@ TEST_F(LoadReport, CancelledPromptIsWrittenBack)
     EXPECT_FALSE(Runner().LoadReport(QString(), File));
     Finish();
     Script.Verify();
-    TPersistenceManager M(File);
-    TComponent* Read = nullptr;
-    ASSERT_TRUE(M.GetObject(QStringLiteral("TheQuery"), Read));
-    std::unique_ptr<TComponent> Holder(Read);
-    auto* Q = dynamic_cast<TQuery*>(Read);
+    const auto Q = ReadSection<TQuery>(File, QStringLiteral("TheQuery"));
     ASSERT_TRUE(Q);
     EXPECT_EQ(Q->Params().ParamByName(QStringLiteral("Judet")).Value().toString(), QStringLiteral("Cluj"));
     EXPECT_TRUE(Q->Params().ParamByName(QStringLiteral("Minim")).IsNull());
@@ -187,11 +183,9 @@ TEST_F(LoadReport, LayoutErrorTellsInterogareNereusitaAndIsWrittenBack)
     F.QuickRepCommon->Page.SetOrientation(poPortrait); // as printing would
     Finish();
     Script.Verify();
-    TPersistenceManager M(File);
-    TComponent* Read = nullptr;
-    ASSERT_TRUE(M.GetObject(QStringLiteral("TheReport"), Read));
-    std::unique_ptr<TComponent> Holder(Read);
-    EXPECT_EQ(dynamic_cast<TQuickRep*>(Read)->Page.Orientation(), poPortrait);
+    const auto Report = ReadSection<TQuickRep>(File, QStringLiteral("TheReport"));
+    ASSERT_TRUE(Report);
+    EXPECT_EQ(Report->Page.Orientation(), poPortrait);
 }
 
 // --- write-back --------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 struct TDefinition {
     bool HasReport = true;
     QString Title = QStringLiteral("Lista clientilor");
@@ -77,4 +79,20 @@ inline QByteArray FileBytes(const QString& Path)
 {
     QFile F(Path);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// The component of a section of a definition file, of class T; nullptr when
+// the section is missing or holds another class.
+template <class T>
+std::unique_ptr<T> ReadSection(const QString& Path, const QString& Name)
+{
+    TPersistenceManager Manager(Path);
+    TComponent* Read = nullptr;
+    if (!Manager.GetObject(Name, Read))
+        return nullptr;
+    std::unique_ptr<TComponent> Holder(Read);
+    if (!dynamic_cast<T*>(Read))
+        return nullptr;
+    Holder.release();
+    return std::unique_ptr<T>(static_cast<T*>(Read));
 }
