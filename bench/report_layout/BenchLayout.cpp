@@ -5,12 +5,14 @@
 // the memory all pages take while held (as a preview holds them), and the
 // seconds to lay out and write the PDF through the output layer.
 //
-//   bench_report_layout [ROWS ...]      (default 10000 100000)
+//   bench_report_layout [--png FILE] [ROWS ...]      (default 10000 100000)
+//   --png FILE also saves the first page of the first size as a picture.
 #include "platform/db/TDataSet.h"
 #include "platform/report/TQRDBCalc.h"
 #include "platform/report/TQRDBText.h"
 #include "platform/report/TQRExpr.h"
 #include "platform/report/TQRLabel.h"
+#include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPdfWriter.h"
 #include "platform/report/TQRPrintableGrid.h"
 #include "platform/report/TQRSysData.h"
@@ -178,8 +180,14 @@ int main(int argc, char** argv)
 {
     QGuiApplication App(argc, argv);
     QList<int> Sizes;
-    for (const QString& A : App.arguments().mid(1))
-        Sizes << A.toInt();
+    QString Png;
+    const QStringList Args = App.arguments().mid(1);
+    for (qsizetype i = 0; i < Args.size(); ++i) {
+        if (Args.at(i) == QLatin1String("--png") && i + 1 < Args.size())
+            Png = Args.at(++i);
+        else
+            Sizes << Args.at(i).toInt();
+    }
     if (Sizes.isEmpty())
         Sizes = {10000, 100000};
     QTemporaryDir Dir;
@@ -203,6 +211,10 @@ int main(int argc, char** argv)
             LayoutS = T.nsecsElapsed() / 1e9;
             Pages = R.Report->PageCount();
             HeldKb = RssKb() - Before;
+            if (!Png.isEmpty() && Pages > 0) {
+                TQRPainter::SavePng(R.Report->Pages().first(), Png, 120);
+                Png.clear();
+            }
         }
         {
             TReport R(Rows);

@@ -52,6 +52,7 @@ TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
     FContext.Report = &FReport;
     FContext.Fonts = &TQRFontMap::Instance();
     FContext.Page = &FPage;
+    FContext.Join = &FJoin;
     FBandWidth = FReport.PrintableWidth();
 }
 
@@ -182,6 +183,7 @@ void TQRReportMaker::Finish()
 void TQRReportMaker::NewPage()
 {
     // FPage is fresh here (EndPage left it empty, with room reserved).
+    FJoin.Clear();
     FPage.PaperWidth = FReport.Page.Width();
     FPage.PaperHeight = FReport.Page.Length();
     FPageOpen = true;

@@ -612,3 +612,40 @@ TEST(Printables, AMemoPrintsItsLinesAndSystemDataItsValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridLines, ColumnLinesOfBandAfterBandAreOneLine)
+{
+    TReportFixture F(3);
+    auto* Grid = new TQRPrintableGrid(&F.Form);
+    Grid->Top = -1;
+    Grid->Width = 718;
+    Grid->Height = 24;
+    Grid->Margins = {false, true, true, true};
+    Grid->AddColLine(50);
+    Grid->SetParent(F.Detail);
+    auto* Dashed = new TQRPrintableGrid(&F.Form); // dashed lines are left as they are
+    Dashed->Width = 718;
+    Dashed->Height = 24;
+    Dashed->Margins = {false, false, false, false};
+    Dashed->AddColLine(300);
+    Dashed->SetParent(F.Detail);
+    Dashed->ClearColLines();
+    Dashed->BorderPen.Style = psDash;
+    Dashed->AddColLine(300);
+    const TQRPage P = F.Make().first();
+    QList<TQRPageLine> Vertical, Horizontal;
+    for (const TQRPageLine& L : P.Lines)
+        (L.X1 == L.X2 ? Vertical : Horizontal).append(L);
+    ASSERT_EQ(Vertical.size(), 3 + 3); // left, right, column line; three dashed pieces
+    EXPECT_EQ(Horizontal.size(), 3);   // a bottom line per record
+    const double Top = 100 + (170 - 1) * K, Bottom = 100 + (170 + 3 * 24 - 1) * K;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(Vertical.at(i).Y1, Top, 1e-9);
+        EXPECT_NEAR(Vertical.at(i).Y2, Bottom, 1e-9);
+    }
+    EXPECT_NEAR(Vertical.at(1).X1, 100 + 718 * K, 1e-9);
+}
+
+} // namespace
