@@ -95,14 +95,16 @@ TEST(CalvoroTextForm, ReproducesRealForms)
         const QByteArray Original = F.readAll();
         const TRun R = Calvoro({QStringLiteral("textform"), Path});
         ASSERT_EQ(R.Status, 0) << R.Err.constData();
-        EXPECT_FALSE(R.Out.contains("\n") && R.Out.count("\r\n") != R.Out.count("\n"));
+        EXPECT_EQ(R.Out.count("\r\n"), R.Out.count("\n")); // CR LF throughout
         const QList<QByteArray> A = QByteArray(Original).replace("\r", "").split('\n');
         const QList<QByteArray> B = QByteArray(R.Out).replace("\r", "").split('\n');
         ASSERT_EQ(A.size(), B.size());
-        for (qsizetype I = 0; I < A.size(); ++I)
-            if (A[I] != B[I])
+        for (qsizetype I = 0; I < A.size(); ++I) {
+            if (A[I] != B[I]) {
                 EXPECT_TRUE(TTextForm::Read("object X: T\n" + A[I] + "\nend") == TTextForm::Read("object X: T\n" + B[I] + "\nend"))
                     << A[I].constData() << " / " << B[I].constData();
+            }
+        }
         ++Files;
     }
     EXPECT_GT(Files, 0);

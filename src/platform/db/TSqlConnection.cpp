@@ -210,18 +210,26 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
 
     TPxReader Reader(Path);
     const TPxTableInfo& Px = Reader.Info();
+    TInternal Internal(this);
+    DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
-    // Two files whose base names differ only in case get names of their own.
-    if (It == FTables.end()) {
-        const QString Base = Stamp.SqlName;
-        for (int Suffix = 2;; ++Suffix) {
-            bool Taken = false;
-            for (const TLoaded& O : FTables)
-                Taken = Taken || O.SqlName.compare(Stamp.SqlName, Qt::CaseInsensitive) == 0;
-            if (!Taken)
-                break;
-            Stamp.SqlName = QStringLiteral("%1_%2").arg(Base).arg(Suffix);
-        }
+    if (It != FTables.end()) {
+        // A statement still reading the old copy keeps it locked: the new
+        // copy then gets a name of its own and the old one goes later.
+        const QByteArray Drop = "DROP TABLE IF EXISTS " + QuoteIdent(It->SqlName).toUtf8();
+        if (sqlite3_exec(FDb, Drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            FStale.append(It->SqlName);
+        FTables.erase(It);
+    }
+    // Names are unique also when base names differ only in case.
+    const QString Base = Info.completeBaseName();
+    for (int Suffix = 2;; ++Suffix) {
+        bool Taken = FStale.contains(Stamp.SqlName, Qt::CaseInsensitive);
+        for (const TLoaded& O : FTables)
+            Taken = Taken || O.SqlName.compare(Stamp.SqlName, Qt::CaseInsensitive) == 0;
+        if (!Taken)
+            break;
+        Stamp.SqlName = QStringLiteral("%1_%2").arg(Base).arg(Suffix);
     }
     QStringList Defs;
     for (const TPxFieldDef& F : Px.Fields) {
@@ -231,10 +239,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     if (Defs.isEmpty())
         throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
 
-    TInternal Internal(this);
     const QString Table = QuoteIdent(Stamp.SqlName);
-    FTables.remove(Key);
-    Exec("DROP TABLE IF EXISTS " + Table.toUtf8());
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
@@ -331,6 +336,15 @@ QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
         if (T.SqlName == ASqlName)
             return T.Columns;
     return {};
+}
+
+void TSqlConnection::DropStale()
+{
+    for (int I = int(FStale.size()) - 1; I >= 0; --I) {
+        const QByteArray Drop = "DROP TABLE IF EXISTS " + QuoteIdent(FStale[I]).toUtf8();
+        if (sqlite3_exec(FDb, Drop.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            FStale.removeAt(I);
+    }
 }
 
 void TSqlConnection::Forget(const QString& APath)

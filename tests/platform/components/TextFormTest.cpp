@@ -236,4 +236,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "Line 2: values nested too deeply"}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
+
+TEST(CodePage, NamesAndUndefinedBytes)
+{
+    for (const char* Name : {"1250", "cp1250", "windows-1250", "Windows1250", "CP1250"})
+        ASSERT_TRUE(TCodePage::Create(QString::fromLatin1(Name))) << Name;
+    EXPECT_FALSE(TCodePage::Create(QStringLiteral("no-such-code-page")));
+    const auto CP = TCodePage::Create(QStringLiteral("1250"));
+    EXPECT_EQ(CP->ToUnicode(0xBA), u'\u015F'); // ş
+    EXPECT_EQ(CP->FromUnicode(u'\u0219'), -1); // ș with a comma is not in the code page
+    // A byte the code page leaves undefined reads and writes as itself.
+    EXPECT_EQ(CP->FromUnicode(CP->ToUnicode(0x81)), 0x81);
+}
+
 } // namespace

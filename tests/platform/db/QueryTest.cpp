@@ -325,6 +325,24 @@ TEST_F(QueryStatements, TableLoadedAgainWhenItsFileChanges)
     EXPECT_EQ(Rows(*Q), QStringList({"3"}));
 }
 
+TEST_F(QueryStatements, ReloadWhileAnotherQueryStillReadsTheOldCopy)
+{
+    auto Reading = Query("CustomRepDB", {"SELECT Nume FROM Clienti ORDER BY Cod"});
+    Reading->Open(); // only its first record is fetched: its statement still reads
+    WritePx(Data() + "/Clienti.DB",
+            {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 40),
+             PxField("Oras", TPxFieldType::Alpha, 30)},
+            {{1, "Unu", "A"}}, 1);
+    auto Fresh = Query("CustomRepDB", {"SELECT Nume FROM Clienti"});
+    Fresh->Open();
+    EXPECT_EQ(Rows(*Fresh), QStringList({"Unu"}));
+    EXPECT_EQ(Reading->RecordCount(), 5);
+    Reading->Close();
+    Fresh->Close();
+    Fresh->Open();
+    EXPECT_EQ(Rows(*Fresh), QStringList({"Unu"}));
+}
+
 TEST_F(QueryStatements, ClosingTheDatabaseClosesItsQueries)
 {
     auto Q = Query("CustomRepDB", {"SELECT Cod FROM Clienti"});
