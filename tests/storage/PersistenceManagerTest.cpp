@@ -335,4 +335,39 @@ TEST_F(PersistenceManager, ReportFormRoundTrip)
     EXPECT_EQ(ReadAll(Path), Section("TheReport", ReportForm) + Section("Copy", ReportForm));
 }
 
+// Definition files the fuzzer found worth keeping: read, every section got
+// where it can be, rewritten, and read back to the same sections.
+TEST_F(PersistenceManager, KeptFuzzInputs)
+{
+    const QDir Data(QStringLiteral(CALVORO_TEST_DATA "/fuzz/definition"));
+    const QStringList Files = Data.entryList(QDir::Files);
+    ASSERT_FALSE(Files.isEmpty());
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        QFile::remove(Path);
+        ASSERT_TRUE(QFile::copy(Data.filePath(Name), Path));
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner);
+        ObjectHolderArray Held;
+        {
+            TPersistenceManager M(Path);
+            for (const ObjectHolder& H : M.Holders()) {
+                TComponent* C = nullptr;
+                try {
+                    M.GetObject(H.Name, C);
+                } catch (const EReadError&) {
+                }
+                delete C;
+            }
+            M.Close();
+            Held = M.Holders();
+        }
+        TPersistenceManager Again(Path);
+        ASSERT_EQ(Again.Holders().size(), Held.size());
+        for (qsizetype I = 0; I < Held.size(); ++I) {
+            EXPECT_EQ(Again.Holders()[I].Name, Held[I].Name);
+            EXPECT_EQ(Again.Holders()[I].Lines, Held[I].Lines);
+        }
+    }
+}
+
 } // namespace
