@@ -143,6 +143,17 @@ TEST_F(PersistenceManager, FileInAMissingFolderIsAnInOutError)
     }
 }
 
+TEST_F(PersistenceManager, FolderInPlaceOfTheFileIsAnInOutError)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("def.rpt")));
+    try {
+        TPersistenceManager M(Path);
+        FAIL() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': file to open is a directory").arg(Path));
+    }
+}
+
 TEST_F(PersistenceManager, PutReplacesInPlaceAndAppendsNewNames)
 {
     WriteAll(Path, Section("TheReport", {"x"}) + Section("TheQuery", {"y"}));
