@@ -7,12 +7,24 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-if [ -x "$BUILD_DIR/bin/calvoro-host" ]; then
-  if [ -n "${DISPLAY:-}" ]; then
-    exec "$BUILD_DIR/bin/calvoro-host" --data "$BUILD_DIR/examples/data"
-  else
-    QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bin/calvoro-host" --data "$BUILD_DIR/examples/data" --list
-  fi
+HOST="$BUILD_DIR/bin/calvoro-host"
+if [ ! -x "$HOST" ]; then
+  echo "The demo host is not built." >&2
+  exit 1
+fi
+# The demo data directory and catalogue, when the build has made them.
+HOST_ARGS=()
+if [ -d "$BUILD_DIR/examples/data" ]; then
+  HOST_ARGS+=(--data "$BUILD_DIR/examples/data")
 else
-  echo "The demo host is not built yet."
+  echo "No demo data in $BUILD_DIR/examples/data; the host uses the current folder." >&2
+fi
+if [ -f "$BUILD_DIR/examples/registry.reg" ]; then
+  HOST_ARGS+=(--registry "$BUILD_DIR/examples/registry.reg")
+fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$HOST" "${HOST_ARGS[@]}"
+else
+  echo "No display: what the host loaded from the add-on:"
+  QT_QPA_PLATFORM=offscreen "$HOST" "${HOST_ARGS[@]}" --list
 fi

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace {
 
 const char* const Usage =
@@ -47,6 +49,25 @@ QString TypeName(TPxFieldType Type)
     return QStringLiteral("?");
 }
 
+// Fifteen significant digits, as the values were meant (money computed in
+// binary floating point holds 0.16999999999999998 for 0.17), never with an
+// exponent.
+QString NumberText(double D)
+{
+    QString Text = QString::number(D, 'g', 15);
+    if (!Text.contains(QLatin1Char('e')))
+        return Text;
+    const int Exponent = D == 0 ? 0 : int(std::floor(std::log10(std::fabs(D))));
+    Text = QString::number(D, 'f', qMax(0, 14 - Exponent));
+    if (Text.contains(QLatin1Char('.'))) {
+        while (Text.endsWith(QLatin1Char('0')))
+            Text.chop(1);
+        if (Text.endsWith(QLatin1Char('.')))
+            Text.chop(1);
+    }
+    return Text;
+}
+
 QString CsvText(const QVariant& V)
 {
     if (V.isNull())
@@ -63,7 +84,7 @@ QString CsvText(const QVariant& V)
         return T.toString(T.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
     case QMetaType::Double:
-        return QString::number(V.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return NumberText(V.toDouble());
     case QMetaType::Bool:
         return V.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QByteArray:
@@ -158,6 +179,9 @@ int CmdTable(const QStringList& Args)
                     Row += QLatin1Char(',');
                 Row += CsvField(CsvText(View.Value(I)));
             }
+            // A record of one empty field still needs a line that is not blank.
+            if (Row.isEmpty() && View.FieldCount() == 1)
+                Row = QStringLiteral("\"\"");
             Out << Row << "\r\n";
             return true;
         });

@@ -3,6 +3,7 @@
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TInteraction.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 
 const char* ModalResultName(TModalResult AResult)
@@ -45,6 +46,18 @@ void TForm::DoCreate()
 {
     if (OnCreate)
         OnCreate(*this);
+}
+
+void TForm::ConnectModalResult(QAbstractButton* AButton, TModalResult AResult)
+{
+    connect(AButton, &QAbstractButton::clicked, this, [this, AResult] { SetModalResult(AResult); });
+}
+
+void TForm::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (OnShow)
+        RunHandler([this] { OnShow(*this); });
 }
 
 TModalResult TForm::ShowModal() { return Interaction().ShowModal(*this); }

@@ -20,13 +20,16 @@
 // mrCancel, accept() sets mrOk.
 //
 // OnCreate runs when a derived form calls DoCreate() at the end of its
-// constructor, its components then being in place. OnClose runs whenever the
+// constructor, its components then being in place. OnShow runs each time it
+// is shown (an error from it is shown by the error display). OnClose runs whenever the
 // form closes (modal result set while modal, or the window closed); an
 // exception from it is shown by the error display and the form closes.
 #include "platform/components/TComponent.h"
 #include "platform/ui/TModalResult.h"
 
 #include <QDialog>
+
+class QAbstractButton;
 
 #include <functional>
 
@@ -54,7 +57,12 @@ public:
     // True while the form runs modally.
     bool Modal() const { return FModal; }
 
+    // A click on AButton sets ModalResult to AResult (a button's ModalResult).
+    void ConnectModalResult(QAbstractButton* AButton, TModalResult AResult);
+
     std::function<void(TForm& Sender)> OnCreate;
+    // Runs each time the form is shown, before it is drawn.
+    std::function<void(TForm& Sender)> OnShow;
     std::function<void(TForm& Sender, TCloseAction& Action)> OnClose;
 
     // For interaction services: the modal cycle. BeginModal clears
@@ -72,6 +80,7 @@ protected:
     // Runs OnCreate; derived forms call it last in their constructor.
     void DoCreate();
     void closeEvent(QCloseEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     // Runs OnClose; false when it refused.

@@ -64,14 +64,19 @@ QAction* TMenuItem::MakeAction(QWidget* AParent)
 {
     if (FAction)
         return FAction;
-    auto* Action = new QAction(FCaption, AParent);
-    Action->setObjectName(Name());
-    Action->setProperty("GroupIndex", FGroupIndex);
+    auto* Action = new QAction(IsLine() ? QString() : FCaption, AParent);
     Action->setSeparator(IsLine());
     Action->setEnabled(FEnabled);
+    Action->setObjectName(Name());
+    Action->setProperty("GroupIndex", FGroupIndex);
     if (!FItems.isEmpty()) {
         auto* Menu = new QMenu(FCaption, AParent);
         Menu->setObjectName(Name() + QStringLiteral("Menu"));
+        // The menu shows exactly the items it was given: Qt hides a separator
+        // that opens a menu by default, and its default style draws one at
+        // the top too faintly to see.
+        Menu->setSeparatorsCollapsible(false);
+        Menu->setStyleSheet(QStringLiteral("QMenu::separator { height: 1px; background: palette(mid); margin: 4px 6px; }"));
         for (TMenuItem* Child : FItems)
             Menu->addAction(Child->MakeAction(Menu));
         Action->setMenu(Menu);

@@ -45,8 +45,10 @@ public:
     TMenuItem* Parent() const { return FParent; }
 
     // The Qt action standing for this item, made under AParent (a QMenuBar
-    // or QMenu) with its submenu; its objectName is the item's Name and its
-    // property "GroupIndex" the GroupIndex. Made once; nullptr before.
+    // or QMenu) with its submenu; its objectName is the item's Name, its
+    // text the Caption and its property "GroupIndex" the GroupIndex. A
+    // separator ("-") is a separator action with no text. Made once; nullptr
+    // before.
     QAction* Action() const { return FAction.data(); }
     QAction* MakeAction(QWidget* AParent);
 

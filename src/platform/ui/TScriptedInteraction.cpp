@@ -100,67 +100,48 @@ std::unique_ptr<TScriptedInteraction::TStep> TScriptedInteraction::Take(const QS
 
 // --- expectations -----------------------------------------------------------
 
+namespace {
+// Appends an expectation of type T and returns it (it stays where it is:
+// the list holds pointers).
+template <class T, class TSteps> T& Push(TSteps& ASteps, T AStep = T())
+{
+    ASteps.push_back(std::make_unique<typename TSteps::value_type::element_type>());
+    ASteps.back()->Data = std::move(AStep);
+    return std::get<T>(ASteps.back()->Data);
+}
+} // namespace
+
 TScriptedInteraction::TMessageStep& TScriptedInteraction::ExpectMessage(const QString& AText)
 {
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TMessageStep();
-    auto& M = std::get<TMessageStep>(Step->Data);
+    TMessageStep& M = Push<TMessageStep>(FSteps);
     M.FText = AText;
-    FSteps.push_back(std::move(Step));
     return M;
 }
 
 TScriptedInteraction::TInputStep& TScriptedInteraction::ExpectInput(const QString& ACaption, const QString& APrompt)
 {
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TInputStep();
-    auto& I = std::get<TInputStep>(Step->Data);
+    TInputStep& I = Push<TInputStep>(FSteps);
     I.FCaption = ACaption;
     I.FPrompt = APrompt;
-    FSteps.push_back(std::move(Step));
     return I;
 }
 
-TScriptedInteraction::TFileStep& TScriptedInteraction::ExpectOpenFile()
-{
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TFileStep();
-    auto& F = std::get<TFileStep>(Step->Data);
-    F.FKind = TFileRequest::Open;
-    FSteps.push_back(std::move(Step));
-    return F;
-}
+TScriptedInteraction::TFileStep& TScriptedInteraction::ExpectOpenFile() { return Push<TFileStep>(FSteps); }
 
 TScriptedInteraction::TFileStep& TScriptedInteraction::ExpectSaveFile()
 {
-    TFileStep& F = ExpectOpenFile();
+    TFileStep& F = Push<TFileStep>(FSteps);
     F.FKind = TFileRequest::Save;
     return F;
 }
 
-TScriptedInteraction::TFontStep& TScriptedInteraction::ExpectFont()
-{
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TFontStep();
-    auto& F = std::get<TFontStep>(Step->Data);
-    FSteps.push_back(std::move(Step));
-    return F;
-}
+TScriptedInteraction::TFontStep& TScriptedInteraction::ExpectFont() { return Push<TFontStep>(FSteps); }
 
-TScriptedInteraction::TPrinterStep& TScriptedInteraction::ExpectPrinterSetup()
-{
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TPrinterStep();
-    auto& P = std::get<TPrinterStep>(Step->Data);
-    FSteps.push_back(std::move(Step));
-    return P;
-}
+TScriptedInteraction::TPrinterStep& TScriptedInteraction::ExpectPrinterSetup() { return Push<TPrinterStep>(FSteps); }
 
 void TScriptedInteraction::ExpectForm(const QString& AClassName, std::function<void(TForm&)> AAction)
 {
-    auto Step = std::make_unique<TStep>();
-    Step->Data = TFormStep{AClassName, std::move(AAction)};
-    FSteps.push_back(std::move(Step));
+    Push<TFormStep>(FSteps, TFormStep{AClassName, std::move(AAction)});
 }
 
 TScriptedInteraction::TMessageStep& TScriptedInteraction::TMessageStep::Answer(TModalResult AResult)

@@ -15,6 +15,10 @@
 //   B binary, G graphic, O OLE, Y bytes   QByteArray
 //   T time           QTime
 //   @ timestamp      QDateTime
+// Reading decodes text faithfully from the table's code page (437 for 3.x
+// tables, which name none); a formatted memo gives its plain text. Writing
+// encodes into Info.CodePage; Romanian s and t with comma below are written
+// as the cedilla letters of the old code pages (so read back as ş, ţ).
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -56,11 +60,11 @@ struct TPxFieldDef {
 };
 
 struct TPxTableInfo {
-    int FileVersion = 70;      // 30, 35, 40, 50, 70
+    int FileVersion = 70;      // 30, 35, 40, 50, 70; written as 40, 50 or (anything else) 70
     int CodePage = 1252;       // from the header
-    QString SortOrder;         // language driver name from the header, when it has one
+    QString SortOrder;         // language driver name from the header, when it has one; "ascii" written when empty
     int KeyFieldCount = 0;     // leading fields that form the primary key; 0 when unkeyed
-    qint64 RecordCount = 0;
+    qint64 RecordCount = 0;    // the records in the block chain
     int RecordSize = 0;        // bytes
     int BlockSize = 2048;      // bytes
     qint32 NextAutoInc = 1;    // next value for an autoincrement field
@@ -133,9 +137,9 @@ private:
 
 // Writes a whole table (file version 7.0 unless Info.FileVersion says 4.0 or
 // 5.0). Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
-// a null value gets the next number), $, N, L, T, @, M, B, F, G, O (Size
-// 11..250: 10 + the bytes kept in the record), Y (1..255) and # (Size = the
-// decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
+// a null value gets the next number), $, N, L, T, @, M and F (Size 11..250:
+// 10 + the bytes kept in the record), B, G and O (Size 10..250), Y (1..255)
+// and # (Size = the decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
 // and a duplicate key raises EDatabaseError ("key violation"); no .PX index
 // is written (a stale one beside the table is removed). Faults of the
 // definition or of a value (unknown type, bad size, a value that does not

@@ -72,12 +72,13 @@ bool IsMultiByte(int CodePage)
 
 } // namespace
 
-TPxCodePage::TPxCodePage(int CodePage)
-    : FCodePage(CodePage), FSingleByte(!IsMultiByte(CodePage)), FIconvName("CP" + QByteArray::number(CodePage))
+TPxCodePage::TPxCodePage(int CodePage, const QByteArray& Charset)
+    : FCodePage(CodePage), FSingleByte(!IsMultiByte(CodePage)),
+      FIconvName(Charset.isEmpty() ? "CP" + QByteArray::number(CodePage) : Charset)
 {
     TIconv Cd("UTF-16LE", FIconvName.constData());
     if (!Cd.Valid())
-        throw EDatabaseError(QStringLiteral("Code page %1 is not supported").arg(CodePage));
+        throw EDatabaseError(QStringLiteral("the code page %1 is not supported").arg(QString::fromLatin1(FIconvName)));
     if (!FSingleByte)
         return;
     for (int B = 0; B < 256; ++B) {
@@ -104,12 +105,25 @@ QString TPxCodePage::Decode(const char* Bytes, qsizetype Size) const
     return QString::fromUtf8(Cd.Convert(QByteArray(Bytes, Len), QByteArray("\xEF\xBF\xBD")));
 }
 
+// Romanian s and t with comma below are missing from the old code pages,
+// which have them with a cedilla; Windows wrote them that way.
+char16_t Fallback(char16_t C)
+{
+    switch (C) {
+    case u'\u0218': return u'\u015E';
+    case u'\u0219': return u'\u015F';
+    case u'\u021A': return u'\u0162';
+    case u'\u021B': return u'\u0163';
+    default: return C;
+    }
+}
+
 QByteArray TPxCodePage::Encode(const QString& Text) const
 {
     if (FSingleByte) {
         QByteArray Out(Text.size(), Qt::Uninitialized);
         for (qsizetype I = 0; I < Text.size(); ++I) {
-            const char16_t C = Text[I].unicode();
+            const char16_t C = Fallback(Text[I].unicode());
             char B = '?';
             if (C < 128 && FToUnicode[C] == C) {
                 B = char(C);
@@ -130,6 +144,9 @@ QByteArray TPxCodePage::Encode(const QString& Text) const
         }
         return Out;
     }
+    QString Mapped = Text;
+    for (QChar& C : Mapped)
+        C = QChar(Fallback(C.unicode()));
     TIconv Cd(FIconvName.constData(), "UTF-8");
-    return Cd.Convert(Text.toUtf8(), QByteArray("?"));
+    return Cd.Convert(Mapped.toUtf8(), QByteArray("?"));
 }

@@ -10,15 +10,18 @@
 
 class TPxCodePage {
 public:
-    // Raises EDatabaseError when iconv does not know "CP<CodePage>".
-    explicit TPxCodePage(int CodePage);
+    // Raises EDatabaseError when iconv does not know "CP<CodePage>" (or
+    // Charset, when given: the iconv name of a character set without a
+    // code page number, such as "HP-ROMAN8").
+    explicit TPxCodePage(int CodePage, const QByteArray& Charset = QByteArray());
     TPxCodePage(const TPxCodePage&) = delete;
     TPxCodePage& operator=(const TPxCodePage&) = delete;
 
     int CodePage() const { return FCodePage; }
     // Bytes up to the first NUL (or Size bytes) to text.
     QString Decode(const char* Bytes, qsizetype Size) const;
-    // Text to bytes; a character the code page lacks becomes '?'.
+    // Text to bytes; Romanian s and t with comma below become their cedilla
+    // forms where the page lacks them, any other missing character '?'.
     QByteArray Encode(const QString& Text) const;
 
 private:

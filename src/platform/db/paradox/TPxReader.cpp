@@ -174,10 +174,35 @@ void TPxReaderPrivate::ReadHeader()
         throw EDatabaseError(QStringLiteral("%1 is encrypted").arg(QDir::toNativeSeparators(FPath)));
 
     int CodePage = V4 ? Le16(H + 0x6A) : 0;
-    if (CodePage == 0)
+    // Field names follow the field descriptors, a table-name pointer, one
+    // pointer per field and the table name (261 bytes from 7.0 on, 79 before);
+    // from 4.0 on, field numbers and the sort order's name come next.
+    QVector<QPair<qint64, qint64>> Names; // start, length
+    qint64 Pos = FieldBase + 2 * NumFields + 4 + 4 * NumFields + (VersionId >= 12 ? 261 : 79);
+    for (int I = 0; I < NumFields; ++I) {
+        qint64 End = Pos;
+        while (End < FHeaderSize && H[End] != 0)
+            ++End;
+        if (End >= FHeaderSize)
+            Corrupt(QStringLiteral("the field names run past the header"));
+        Names.append({Pos, End - Pos});
+        Pos = End + 1;
+    }
+    if (V4) {
+        Pos += 2 * NumFields;
+        qint64 End = Pos;
+        while (End < FHeaderSize && H[End] != 0)
+            ++End;
+        if (End < FHeaderSize)
+            FInfo.SortOrder = QString::fromLatin1(reinterpret_cast<const char*>(H + Pos), End - Pos);
+    }
+    QByteArray Charset;
+    if (CodePage == 0 && FInfo.SortOrder.startsWith(QLatin1String("BLROM8")))
+        Charset = "HP-ROMAN8"; // the Roman-8 language driver names no code page
+    if (CodePage == 0 && Charset.isEmpty())
         CodePage = 437; // older tables carry no code page: DOS
     try {
-        FCodePage = std::make_unique<TPxCodePage>(CodePage);
+        FCodePage = std::make_unique<TPxCodePage>(CodePage, Charset);
     } catch (const EDatabaseError& E) {
         throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
     }
@@ -204,30 +229,12 @@ void TPxReaderPrivate::ReadHeader()
         Corrupt(QStringLiteral("the record size %1 does not fit in a block of %2 bytes").arg(RecordSize).arg(FInfo.BlockSize));
     FInfo.RecordSize = RecordSize;
 
-    // Field names follow the field descriptors, a table-name pointer, one
-    // pointer per field and the table name (261 bytes from 7.0 on, 79 before).
-    qint64 Pos = FieldBase + 2 * NumFields + 4 + 4 * NumFields + (VersionId >= 12 ? 261 : 79);
     for (int I = 0; I < NumFields; ++I) {
-        qint64 End = Pos;
-        while (End < FHeaderSize && H[End] != 0)
-            ++End;
-        if (End >= FHeaderSize)
-            Corrupt(QStringLiteral("the field names run past the header"));
         TPxFieldDef Def;
-        Def.Name = FCodePage->Decode(reinterpret_cast<const char*>(H + Pos), End - Pos);
+        Def.Name = FCodePage->Decode(reinterpret_cast<const char*>(H + Names[I].first), Names[I].second);
         Def.Type = FFields[I].Type;
         Def.Size = Def.Type == TPxFieldType::Bcd ? FFields[I].Decimals : FFields[I].Size;
         FInfo.Fields.append(Def);
-        Pos = End + 1;
-    }
-    if (V4) {
-        // Field numbers, then the sort order's name.
-        Pos += 2 * NumFields;
-        qint64 End = Pos;
-        while (End < FHeaderSize && H[End] != 0)
-            ++End;
-        if (End < FHeaderSize)
-            FInfo.SortOrder = QString::fromLatin1(reinterpret_cast<const char*>(H + Pos), End - Pos);
     }
 
     // A record count no file of this size can hold is a fault, not a reason
@@ -396,9 +403,18 @@ QVariant TPxReaderPrivate::Value(int Index, const uchar* Record) const
         return DecodeBcd(P, F.Decimals);
     case TPxFieldType::Bytes:
         return QByteArray(reinterpret_cast<const char*>(P), F.Size);
-    case TPxFieldType::Memo:
-    case TPxFieldType::FmtMemo: {
+    case TPxFieldType::Memo: {
         const QByteArray Data = BlobData(Index, P);
+        return FCodePage->Decode(Data.constData(), Data.size());
+    }
+    case TPxFieldType::FmtMemo: {
+        // A formatted memo is a structure of style runs: a 44-byte prefix that
+        // starts with 7 and the length of the plain text (with its NUL), then
+        // the text. What does not have that shape is taken as plain text.
+        const QByteArray Data = BlobData(Index, P);
+        const uchar* D = reinterpret_cast<const uchar*>(Data.constData());
+        if (Data.size() >= 44 && Le32(D) == 7 && Le32(D + 4) <= quint32(Data.size() - 44))
+            return FCodePage->Decode(Data.constData() + 44, qsizetype(Le32(D + 4)));
         return FCodePage->Decode(Data.constData(), Data.size());
     }
     case TPxFieldType::Blob:

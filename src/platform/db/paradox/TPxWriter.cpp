@@ -160,12 +160,15 @@ void TTableWriter::Layout()
             Ok = Def.Size >= 1 && Def.Size <= 255;
             break;
         case TPxFieldType::Memo:
-        case TPxFieldType::Blob:
         case TPxFieldType::FmtMemo:
-        case TPxFieldType::Ole:
-        case TPxFieldType::Graphic:
             HeaderSize = Def.Size;
             Ok = Def.Size >= 11 && Def.Size <= 250;
+            break;
+        case TPxFieldType::Blob:
+        case TPxFieldType::Ole:
+        case TPxFieldType::Graphic:
+            HeaderSize = Def.Size; // binary data may keep nothing in the record
+            Ok = Def.Size >= 10 && Def.Size <= 250;
             break;
         case TPxFieldType::Bcd:
             HeaderSize = Def.Size;
@@ -477,8 +480,14 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         for (const TPxRecord& R : *Source)
             if (R.size() != FFields.size())
                 Fail(QStringLiteral("a record has %1 values for %2 fields").arg(R.size()).arg(FFields.size()));
-        std::stable_sort(Order.begin(), Order.end(),
-                         [&](qsizetype A, qsizetype B) { return CompareKeys((*Source)[A], (*Source)[B]) < 0; });
+        // Records read from a keyed table come in key order already: then
+        // one pass checks it and no sort is needed.
+        bool Sorted = true;
+        for (qsizetype I = 1; I < Order.size() && Sorted; ++I)
+            Sorted = CompareKeys((*Source)[I - 1], (*Source)[I]) < 0;
+        if (!Sorted)
+            std::stable_sort(Order.begin(), Order.end(),
+                             [&](qsizetype A, qsizetype B) { return CompareKeys((*Source)[A], (*Source)[B]) < 0; });
         for (qsizetype I = 1; I < Order.size(); ++I)
             if (CompareKeys((*Source)[Order[I - 1]], (*Source)[Order[I]]) == 0)
                 Fail(QStringLiteral("key violation: records %1 and %2 have the same key")

@@ -1,0 +1,243 @@
+// calvoro_bench_paradox [--regenerate] [--runs N]: writes the benchmark-size
+// demo data once (calvoro_demodata --size bench), then reads every field of
+// every record of Facturi.DB (500 000 invoices) with our reader and with
+// pxlib, and prints the best time of each, the ratio and a checksum that
+// both readers must agree on.
+#include "platform/components/Exception.h"
+#include "platform/db/paradox/TParadox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef CALVORO_HAVE_PXLIB
+extern "C" {
+#include <paradox.h>
+}
+#endif
+
+namespace {
+
+struct TResult {
+    double Seconds = 1e99;
+    double Checksum = 0;
+    qint64 Records = 0;
+};
+
+// Our reader, the way a table loader uses it: each field decoded to its
+// value type through the record view.
+TResult ScanOurs(const QString& Path)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    TPxReader Reader(Path);
+    QList<TPxFieldType> Types;
+    for (const TPxFieldDef& F : Reader.Info().Fields)
+        Types << F.Type;
+    TResult R;
+    Reader.ForEachView([&](const TPxRecordView& V) {
+        for (int I = 0; I < Types.size(); ++I) {
+            if (V.IsNull(I))
+                continue;
+            switch (Types[I]) {
+            case TPxFieldType::Alpha:
+                R.Checksum += V.AsString(I).size();
+                break;
+            case TPxFieldType::Date:
+                R.Checksum += V.AsDate(I).toJulianDay() - 1721425;
+                break;
+            case TPxFieldType::Time:
+                R.Checksum += V.AsTime(I).msecsSinceStartOfDay() / 1000;
+                break;
+            case TPxFieldType::Short:
+            case TPxFieldType::Long:
+            case TPxFieldType::AutoInc:
+                R.Checksum += V.AsInt(I);
+                break;
+            case TPxFieldType::Logical:
+                R.Checksum += V.AsBool(I);
+                break;
+            default:
+                R.Checksum += V.AsDouble(I);
+            }
+        }
+        ++R.Records;
+        return true;
+    });
+    R.Seconds = Timer.nsecsElapsed() / 1e9;
+    return R;
+}
+
+// Our reader through whole records of QVariants (ForEach).
+TResult ScanOursRecords(const QString& Path)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    TPxReader Reader(Path);
+    TResult R;
+    Reader.ForEach([&](const TPxRecord& Rec) {
+        for (const QVariant& V : Rec)
+            if (!V.isNull())
+                R.Checksum += V.typeId() == QMetaType::QString ? V.toString().size() : 0;
+        ++R.Records;
+        return true;
+    });
+    R.Seconds = Timer.nsecsElapsed() / 1e9;
+    return R;
+}
+
+#ifdef CALVORO_HAVE_PXLIB
+// The peer: pxlib reading each record into a buffer and each field out of it
+// with its PX_get_data_* function, text converted to UTF-8.
+TResult ScanPxlib(const QString& Path, bool ConvertText)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    TResult R;
+    pxdoc_t* Doc = PX_new();
+    if (PX_open_file(Doc, QFile::encodeName(Path).constData()) != 0) {
+        std::fprintf(stderr, "pxlib cannot open %s\n", qPrintable(Path));
+        std::exit(1);
+    }
+    if (ConvertText)
+        PX_set_targetencoding(Doc, "UTF-8");
+    const int NFields = PX_get_num_fields(Doc);
+    const int NRecords = PX_get_num_records(Doc);
+    pxfield_t* Fields = PX_get_fields(Doc);
+    char* Buffer = static_cast<char*>(std::malloc(size_t(Doc->px_head->px_recordsize)));
+    for (int Rec = 0; Rec < NRecords; ++Rec) {
+        if (!PX_get_record(Doc, Rec, Buffer))
+            continue;
+        int Offset = 0;
+        for (int I = 0; I < NFields; ++I) {
+            char* Data = Buffer + Offset;
+            const int Len = Fields[I].px_flen;
+            switch (Fields[I].px_ftype) {
+            case pxfAlpha: {
+                char* Value = nullptr;
+                if (PX_get_data_alpha(Doc, Data, Len, &Value) > 0 && Value) {
+                    R.Checksum += QString::fromUtf8(Value).size();
+                    Doc->free(Doc, Value);
+                }
+                break;
+            }
+            case pxfDate:
+            case pxfLong:
+            case pxfAutoInc: {
+                long Value;
+                if (PX_get_data_long(Doc, Data, Len, &Value) > 0)
+                    R.Checksum += double(Value);
+                break;
+            }
+            case pxfTime: {
+                long Value;
+                if (PX_get_data_long(Doc, Data, Len, &Value) > 0)
+                    R.Checksum += double(Value / 1000);
+                break;
+            }
+            case pxfShort: {
+                short Value;
+                if (PX_get_data_short(Doc, Data, Len, &Value) > 0)
+                    R.Checksum += Value;
+                break;
+            }
+            case pxfLogical: {
+                char Value;
+                if (PX_get_data_byte(Doc, Data, Len, &Value) > 0)
+                    R.Checksum += Value != 0;
+                break;
+            }
+            default: {
+                double Value;
+                if (PX_get_data_double(Doc, Data, Len, &Value) > 0)
+                    R.Checksum += Value;
+            }
+            }
+            Offset += Len;
+        }
+        ++R.Records;
+    }
+    std::free(Buffer);
+    PX_close(Doc);
+    PX_delete(Doc);
+    R.Seconds = Timer.nsecsElapsed() / 1e9;
+    return R;
+}
+#endif
+
+template <typename F>
+TResult Best(int Runs, F Scan)
+{
+    TResult Best;
+    for (int I = 0; I < Runs; ++I) {
+        const TResult R = Scan();
+        if (R.Seconds < Best.Seconds)
+            Best = R;
+    }
+    return Best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication App(argc, argv);
+    const QStringList Args = App.arguments();
+    const bool Regenerate = Args.contains(QStringLiteral("--regenerate"));
+    int Runs = 5;
+    if (const qsizetype At = Args.indexOf(QStringLiteral("--runs")); At > 0 && At + 1 < Args.size())
+        Runs = qMax(1, Args[At + 1].toInt());
+    const QString Dir = QStringLiteral(CALVORO_BENCH_DATA);
+    const QString Path = Dir + QStringLiteral("/Facturi.DB");
+    if (Regenerate || !QFile::exists(Path)) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const int Status = QProcess::execute(QStringLiteral(CALVORO_DEMODATA),
+                                             {QStringLiteral("--data"), Dir, QStringLiteral("--size"), QStringLiteral("bench")});
+        if (Status != 0) {
+            std::fprintf(stderr, "calvoro_demodata failed (%d)\n", Status);
+            return 1;
+        }
+        std::printf("generated the bench data (100000 customers, 500000 invoices and their lines) in %.2f s\n",
+                    Timer.nsecsElapsed() / 1e9);
+    }
+    try {
+        std::printf("table: %s (%lld bytes), best of %d runs\n", qPrintable(Path), QFileInfo(Path).size(), Runs);
+        const TResult Ours = Best(Runs, [&] { return ScanOurs(Path); });
+        std::printf("calvoro record view: %8.3f ms  %lld records  checksum %.2f\n", Ours.Seconds * 1e3, Ours.Records, Ours.Checksum);
+        const TResult Records = Best(Runs, [&] { return ScanOursRecords(Path); });
+        std::printf("calvoro QVariant rows: %6.3f ms  %lld records\n", Records.Seconds * 1e3, Records.Records);
+        {
+            // What a table does on every change: write all its records again.
+            TPxReader Reader(Path);
+            const TPxTableInfo Info = Reader.Info();
+            const QList<TPxRecord> All = Reader.ReadAll();
+            QElapsedTimer Timer;
+            Timer.start();
+            PxWriteTable(Dir + QStringLiteral("/Facturi_Copie.DB"), Info, All);
+            std::printf("calvoro rewrite of the whole table: %.3f ms\n", Timer.nsecsElapsed() / 1e6);
+            QFile::remove(Dir + QStringLiteral("/Facturi_Copie.DB"));
+        }
+#ifdef CALVORO_HAVE_PXLIB
+        const TResult Peer = Best(Runs, [&] { return ScanPxlib(Path, true); });
+        std::printf("pxlib:               %8.3f ms  %lld records  checksum %.2f\n", Peer.Seconds * 1e3, Peer.Records, Peer.Checksum);
+        const TResult Raw = Best(Runs, [&] { return ScanPxlib(Path, false); });
+        std::printf("pxlib, text not converted: %8.3f ms (ratio calvoro / this: %.2fx)\n", Raw.Seconds * 1e3, Ours.Seconds / Raw.Seconds);
+        std::printf("ratio calvoro / pxlib: %.2fx (record view), %.2fx (QVariant rows)\n", Ours.Seconds / Peer.Seconds,
+                    Records.Seconds / Peer.Seconds);
+        if (Ours.Records != Peer.Records || qAbs(Ours.Checksum - Peer.Checksum) > 1e-6 * qAbs(Peer.Checksum))
+            std::printf("WARNING: the readers disagree\n");
+#else
+        std::printf("pxlib not found: no peer figure\n");
+#endif
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "%s\n", qPrintable(E.Message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "addon/KV_MainRepBldr.h"
+
+#include "platform/db/TDatabase.h"
+#include "platform/ui/TInteraction.h"
+#include "platform/ui/TMainMenu.h"
+#include "platform/ui/TMenuItem.h"
+
+TFormRepBuilder* FormRepBuilder = nullptr;
+
+namespace {
+TMenuItem* MakeItem(TFormRepBuilder* AForm, const char* AName, const QString& ACaption, int AGroupIndex)
+{
+    auto* Item = new TMenuItem(AForm);
+    Item->SetName(QLatin1String(AName));
+    Item->SetCaption(ACaption);
+    Item->SetGroupIndex(AGroupIndex);
+    return Item;
+}
+
+// The commands are filled by the runner and designer flows; until they are
+// there a command says so instead of doing nothing.
+void NotAvailable() { MessageDlg(QStringLiteral("Comanda nu este inca disponibila."), mtInformation, mbOK); }
+} // namespace
+
+TFormRepBuilder::TFormRepBuilder(TComponent* AOwner) : TForm(AOwner)
+{
+    SetName(QStringLiteral("FormRepBuilder"));
+    MenuExt = new TMainMenu(this);
+    MenuExt->SetName(QStringLiteral("MenuExt"));
+    MenRap = MakeItem(this, "MenRap", QStringLiteral("&Rapoarte"), 5);
+    N1 = MakeItem(this, "N1", QStringLiteral("-"), 6);
+    Additionale1 = MakeItem(this, "Additionale1", QStringLiteral("Additionale"), 6);
+    BuildNew = MakeItem(this, "BuildNew", QStringLiteral("Raport NOU"), 6);
+    MenuExt->Add(MenRap);
+    MenRap->Add(N1);
+    MenRap->Add(Additionale1);
+    MenRap->Add(BuildNew);
+    Additionale1->OnClick = [this](TMenuItem& Sender) { Additionale1Click(Sender); };
+    BuildNew->OnClick = [this](TMenuItem& Sender) { LoadBldr(Sender); };
+
+    DatabaseCustomDB = new TDatabase(this);
+    DatabaseCustomDB->SetName(QStringLiteral("DatabaseCustomDB"));
+    DatabaseCustomDB->SetDatabaseName(QStringLiteral("CustomRepDB"));
+    DatabaseCustomDB->SetDriverName(QStringLiteral("STANDARD"));
+    DatabaseCustomDB->SetSessionName(QStringLiteral("Default"));
+
+    OnCreate = [this](TForm& Sender) { FormCreate(Sender); };
+    DoCreate();
+}
+
+TFormRepBuilder::~TFormRepBuilder()
+{
+    if (FormRepBuilder == this)
+        FormRepBuilder = nullptr;
+}
+
+void TFormRepBuilder::FormCreate(TForm&) { DatabaseCustomDB->SetConnected(false); }
+
+void TFormRepBuilder::Additionale1Click(TMenuItem&) { NotAvailable(); }
+
+void TFormRepBuilder::LoadBldr(TMenuItem&) { NotAvailable(); }

@@ -1,0 +1,3 @@
+#include "platform/registry/AddOnKeyPath.h"
+
+QString AddOnKeyPath;

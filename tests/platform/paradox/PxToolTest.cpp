@@ -1,0 +1,120 @@
+// `calvoro table`: structure, CSV and errors, through the built program.
+#include "PxTestUtil.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int Status;
+    QString Out;
+    QString Err;
+};
+
+TRun RunTable(const QStringList& Args)
+{
+    QProcess P;
+    P.start(QStringLiteral(CALVORO_BINARY_DIR "/bin/calvoro"), QStringList{QStringLiteral("table")} + Args);
+    P.waitForFinished(30000);
+    return {P.exitCode(), QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+}
+
+class CalvoroTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FPath = FDir.filePath(QStringLiteral("Facturi.DB"));
+        PxWriteTable(FPath,
+                     PxTable({PxField(QStringLiteral("Nr_Factura"), TPxFieldType::AutoInc),
+                              PxField(QStringLiteral("Client"), TPxFieldType::Alpha, 30),
+                              PxField(QStringLiteral("Data"), TPxFieldType::Date),
+                              PxField(QStringLiteral("Valoare"), TPxFieldType::Money),
+                              PxField(QStringLiteral("Achitat"), TPxFieldType::Logical),
+                              PxField(QStringLiteral("Ora"), TPxFieldType::Time),
+                              PxField(QStringLiteral("Nota"), TPxFieldType::Memo, 20)},
+                             1),
+                     {{1, QStringLiteral("Şantierul \"Nord\", Iaşi"), QDate(2024, 3, 5), 1234.5, true, QTime(9, 30), QStringLiteral("rând 1\nrând 2")},
+                      {2, QStringLiteral("Ţesătoria"), QVariant(), 0.1 + 0.2, false, QVariant(), QVariant()}});
+    }
+    QTemporaryDir FDir;
+    QString FPath;
+};
+
+TEST_F(CalvoroTable, PrintsTheStructure)
+{
+    const TRun R = RunTable({FPath});
+    EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, QStringLiteral("Table: %1\n"
+                                    "File version: 7.0\n"
+                                    "Code page: 1250\n"
+                                    "Sort order: ascii\n"
+                                    "Records: 2\n"
+                                    "Record size: 71\n"
+                                    "Block size: 4096\n"
+                                    "Key fields: Nr_Factura\n"
+                                    "Fields: 7\n"
+                                    "  #  Name                       Type              Size\n"
+                                    "  1  Nr_Factura                 + autoincrement   4  key\n"
+                                    "  2  Client                     A alpha           30\n"
+                                    "  3  Data                       D date            4\n"
+                                    "  4  Valoare                    $ money           8\n"
+                                    "  5  Achitat                    L logical         1\n"
+                                    "  6  Ora                        T time            4\n"
+                                    "  7  Nota                       M memo            20\n")
+                         .arg(QDir::toNativeSeparators(FPath)));
+}
+
+TEST_F(CalvoroTable, PrintsRecordsAsCsv)
+{
+    const TRun R = RunTable({FPath, QStringLiteral("--csv")});
+    EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, QStringLiteral("Nr_Factura,Client,Data,Valoare,Achitat,Ora,Nota\r\n"
+                                    "1,\"Şantierul \"\"Nord\"\", Iaşi\",2024-03-05,1234.5,true,09:30:00,\"rând 1\nrând 2\"\r\n"
+                                    "2,Ţesătoria,,0.3,false,,\r\n"));
+}
+
+TEST_F(CalvoroTable, ExplainsItselfWithHelp)
+{
+    const TRun R = RunTable({QStringLiteral("--help")});
+    EXPECT_EQ(R.Status, 0);
+    EXPECT_TRUE(R.Out.startsWith(QStringLiteral("usage: calvoro table FILE.DB [--csv]\n")));
+}
+
+struct TToolError {
+    const char* Label;
+    QStringList Args; // %1 replaced by the temporary directory
+    const char* Err;  // %1 likewise
+};
+
+void PrintTo(const TToolError& C, std::ostream* Os) { *Os << C.Label; }
+
+class CalvoroTableErrors : public ::testing::TestWithParam<TToolError> {};
+
+TEST_P(CalvoroTableErrors, GoToStderrWithStatusOne)
+{
+    QTemporaryDir Dir;
+    WriteBytes(Dir.filePath(QStringLiteral("Rau.DB")), QByteArray(10, 'x'));
+    QStringList Args;
+    for (const QString& A : GetParam().Args)
+        Args << QString(A).replace(QStringLiteral("%1"), Dir.path());
+    const TRun R = RunTable(Args);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, QString());
+    EXPECT_TRUE(R.Err.startsWith(QString::fromUtf8(GetParam().Err).replace(QStringLiteral("%1"), Dir.path()))) << R.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PxCodec, CalvoroTableErrors,
+    ::testing::Values(
+        TToolError{"NoFile", {}, "calvoro: table: no file given\n"},
+        TToolError{"UnknownOption", {QStringLiteral("--xml")}, "calvoro: table: unknown option '--xml'\n"},
+        TToolError{"Missing", {QStringLiteral("%1/Lipsa.DB")}, "calvoro: Cannot open table %1/Lipsa.DB: No such file or directory\n"},
+        TToolError{"Corrupt", {QStringLiteral("%1/Rau.DB"), QStringLiteral("--csv")},
+                   "calvoro: %1/Rau.DB is corrupt: the file is shorter than a table header (10 bytes)\n"}),
+    [](const ::testing::TestParamInfo<TToolError>& I) { return std::string(I.param.Label); });
+
+} // namespace

@@ -1,0 +1,373 @@
+#include "platform/registry/ERegistryException.h"
+#include "platform/registry/TRegistry.h"
+#include "platform/registry/TRegistryStore_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
+void PrintTo(const QStringList& AList, std::ostream* AOut)
+{
+    *AOut << '{';
+    for (const QString& S : AList)
+        *AOut << " \"" << S.toStdString() << '"';
+    *AOut << " }";
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& AFileName)
+{
+    QFile F(AFileName);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& AFileName, const QByteArray& ABytes)
+{
+    QFile F(AFileName);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(ABytes);
+}
+
+std::string Text(const QString& S) { return S.toStdString(); }
+
+class RegistryFile : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString File = Dir.filePath(QStringLiteral("registry.reg"));
+};
+
+// --- semantics, one fresh store per case -----------------------------------
+
+struct TSemanticsCase {
+    const char* Name;
+    std::function<void(TRegistry&)> Run; // asserts inside
+};
+
+class RegistrySemantics : public ::testing::TestWithParam<TSemanticsCase> {};
+
+TEST_P(RegistrySemantics, Holds)
+{
+    QTemporaryDir Dir;
+    TRegistry Reg(Dir.filePath(QStringLiteral("r.reg")));
+    EXPECT_EQ(Reg.RootKey(), HKEY_LOCAL_MACHINE);
+    GetParam().Run(Reg);
+}
+
+const QString Catalogue = QStringLiteral("SOFTWARE\\Calvoro\\Rapoarte\\");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrySemantics,
+    ::testing::Values(
+        TSemanticsCase{"KeyNamesCompareCaseInsensitively",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue + "Clienti", true));
+                           R.CloseKey();
+                           EXPECT_TRUE(R.OpenKey(QStringLiteral("software\\CALVORO\\rapoarte\\clienti"), false));
+                           EXPECT_EQ(Text(R.CurrentPath()), "SOFTWARE\\Calvoro\\Rapoarte\\Clienti");
+                       }},
+        TSemanticsCase{"KeyNamesKeepTheirCase",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue + "Clienti", true));
+                           // made below through another spelling: the existing keys keep theirs
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("\\software\\calvoro\\RAPOARTE\\Facturi"), true));
+                           EXPECT_EQ(Text(R.CurrentPath()), "SOFTWARE\\Calvoro\\Rapoarte\\Facturi");
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte"), false));
+                           EXPECT_EQ(R.GetKeyNames(), QStringList({QStringLiteral("Clienti"), QStringLiteral("Facturi")}));
+                       }},
+        // the catalogue writes AddOnKeyPath + "\" + name, AddOnKeyPath ending in "\"
+        TSemanticsCase{"BackslashRunIsOneSeparator",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue + "\\" + "Clienti", true));
+                           R.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/r/clienti.rpt"));
+                           R.CloseKey();
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("SOFTWARE\\\\\\Calvoro\\Rapoarte\\Clienti\\"), false));
+                           EXPECT_EQ(Text(R.ReadString(QStringLiteral("ReportDef"))), "/r/clienti.rpt");
+                           R.CloseKey();
+                           ASSERT_TRUE(R.OpenKey(Catalogue, false));
+                           EXPECT_EQ(R.GetKeyNames(), QStringList(QStringLiteral("Clienti")));
+                       }},
+        TSemanticsCase{"SubkeysInCaseInsensitiveOrder",
+                       [](TRegistry& R) {
+                           for (const char* Name : {"beta", "Alpha", "gamma", "Delta", "alpha2"})
+                               ASSERT_TRUE(R.OpenKey(QStringLiteral("\\") + Catalogue + "\\" + Name, true));
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("\\") + Catalogue, false));
+                           EXPECT_EQ(R.GetKeyNames(), QStringList({"Alpha", "alpha2", "beta", "Delta", "gamma"}));
+                       }},
+        TSemanticsCase{"DeleteKeyTakesEverythingUnderIt",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("A\\B\\C"), true));
+                           R.WriteString(QStringLiteral("v"), QStringLiteral("1"));
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("\\A\\B2"), true));
+                           R.CloseKey();
+                           EXPECT_TRUE(R.DeleteKey(QStringLiteral("a\\b")));
+                           EXPECT_FALSE(R.KeyExists(QStringLiteral("A\\B")));
+                           EXPECT_FALSE(R.KeyExists(QStringLiteral("A\\B\\C")));
+                           EXPECT_TRUE(R.KeyExists(QStringLiteral("A\\B2")));
+                           EXPECT_FALSE(R.DeleteKey(QStringLiteral("A\\B")));
+                       }},
+        TSemanticsCase{"MissingValueReadsEmpty",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue, true));
+                           EXPECT_FALSE(R.ValueExists(QStringLiteral("ReportDef")));
+                           EXPECT_EQ(Text(R.ReadString(QStringLiteral("ReportDef"))), "");
+                       }},
+        TSemanticsCase{"ValueNamesCompareCaseInsensitively",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue, true));
+                           R.WriteString(QStringLiteral("Database Lovation"), QStringLiteral("/a"));
+                           R.WriteString(QStringLiteral("DATABASE LOVATION"), QStringLiteral("/b"));
+                           EXPECT_TRUE(R.ValueExists(QStringLiteral("database lovation")));
+                           EXPECT_EQ(Text(R.ReadString(QStringLiteral("Database Lovation"))), "/b");
+                           EXPECT_TRUE(R.DeleteValue(QStringLiteral("database LOVATION")));
+                           EXPECT_FALSE(R.ValueExists(QStringLiteral("Database Lovation")));
+                       }},
+        TSemanticsCase{"MissingKeyIsNotMadeWithoutCanCreate",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("SOFTWARE"), true));
+                           EXPECT_FALSE(R.OpenKey(QStringLiteral("Nimic"), false));
+                           EXPECT_EQ(Text(R.CurrentPath()), "SOFTWARE"); // still open
+                           EXPECT_FALSE(R.KeyExists(QStringLiteral("\\SOFTWARE\\Nimic")));
+                       }},
+        TSemanticsCase{"RelativePathsStartAtTheOpenKey",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("SOFTWARE"), true));
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("Calvoro"), true));
+                           EXPECT_EQ(Text(R.CurrentPath()), "SOFTWARE\\Calvoro");
+                           EXPECT_TRUE(R.KeyExists(QStringLiteral("\\SOFTWARE\\Calvoro")));
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("\\SOFTWARE"), false));
+                           EXPECT_EQ(Text(R.CurrentPath()), "SOFTWARE");
+                       }},
+        TSemanticsCase{"ReadOnlyKeyRefusesWrites",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(Catalogue, true));
+                           R.CloseKey();
+                           ASSERT_TRUE(R.OpenKeyReadOnly(Catalogue));
+                           try {
+                               R.WriteString(QStringLiteral("ReportDef"), QStringLiteral("x"));
+                               ADD_FAILURE() << "no error";
+                           } catch (const ERegistryException& E) {
+                               EXPECT_EQ(Text(E.Message()), "Failed to set data for 'ReportDef'");
+                           }
+                       }},
+        TSemanticsCase{"TextsRoundTrip",
+                       [](TRegistry& R) {
+                           ASSERT_TRUE(R.OpenKey(QStringLiteral("SOFTWARE\\Rapoarte județene"), true));
+                           const QStringList Values = {QStringLiteral("C:\\Rap\\\"Facturi\".rpt"), QStringLiteral("Țară, șir, ăîâ"),
+                                                       QStringLiteral("linia 1\r\nlinia 2"), QString()};
+                           for (int I = 0; I < Values.size(); ++I)
+                               R.WriteString(QStringLiteral("v%1").arg(I), Values[I]);
+                           TRegistry Other(R.FileName());
+                           ASSERT_TRUE(Other.OpenKey(QStringLiteral("software\\rapoarte JUDEȚENE"), false));
+                           for (int I = 0; I < Values.size(); ++I)
+                               EXPECT_EQ(Other.ReadString(QStringLiteral("v%1").arg(I)), Values[I]) << I;
+                       }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- the file -----------------------------------------------------------------
+
+TEST_F(RegistryFile, WrittenAsRegeditExportsIt)
+{
+    TRegistry Reg(File);
+    ASSERT_TRUE(Reg.OpenKey(Catalogue + "Clienti", true));
+    Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("C:\\Rap\\\"a\".rpt"));
+    Reg.WriteString(QString(), QStringLiteral("implicit"));
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro"), false));
+    Reg.WriteString(QStringLiteral("Nume"), QStringLiteral("Firmă"));
+    EXPECT_EQ(ReadAll(File), QByteArray("Windows Registry Editor Version 5.00\r\n"
+                                        "\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro]\r\n"
+                                        "\"Nume\"=\"Firm\xC4\x83\"\r\n"
+                                        "\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro\\Rapoarte\\Clienti]\r\n"
+                                        "\"ReportDef\"=\"C:\\\\Rap\\\\\\\"a\\\".rpt\"\r\n"
+                                        "@=\"implicit\"\r\n"));
+}
+
+TEST_F(RegistryFile, ReadsWhatRegeditWritesAndKeepsOtherValueTypes)
+{
+    WriteAll(File, "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+                   "\n"
+                   "; exported\n"
+                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro\\Rapoarte\\Facturi]\n"
+                   "\"ReportDef\"=\"D:\\\\rap\\\\facturi.rpt\"\n"
+                   "\"Count\"=dword:0000002a\n"
+                   "\"Blob\"=hex:01,02,\\\n"
+                   "  03,04\n"
+                   "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n");
+    TRegistry Reg(File);
+    ASSERT_TRUE(Reg.OpenKey(Catalogue + "Facturi", false));
+    EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("ReportDef"))), "D:\\rap\\facturi.rpt");
+    EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("Expand"))), "%A%");
+    try {
+        Reg.ReadString(QStringLiteral("Count"));
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(Text(E.Message()), "Invalid data type for 'Count'");
+    }
+    Reg.WriteString(QStringLiteral("Titlu"), QStringLiteral("Facturi"));
+    const QByteArray After = ReadAll(File);
+    EXPECT_TRUE(After.contains("\"Count\"=dword:0000002a\r\n"));
+    EXPECT_TRUE(After.contains("\"Blob\"=hex:01,02,03,04\r\n"));
+}
+
+TEST_F(RegistryFile, PathComesFromTheSetting)
+{
+    qputenv("CALVORO_REGISTRY", File.toUtf8());
+    EXPECT_EQ(TRegistry().FileName(), File);
+    qunsetenv("CALVORO_REGISTRY");
+    qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
+    EXPECT_EQ(TRegistry::DefaultFileName(), Dir.path() + QStringLiteral("/calvoro/registry.reg"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(RegistryFile, MissingFileIsAnEmptyRegistryAndFolderIsMade)
+{
+    TRegistry Reg(Dir.filePath(QStringLiteral("sub/dir/r.reg")));
+    EXPECT_FALSE(Reg.KeyExists(Catalogue));
+    EXPECT_TRUE(Reg.GetKeyNames().isEmpty());
+    ASSERT_TRUE(Reg.OpenKey(Catalogue, true));
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("sub/dir/r.reg"))));
+}
+
+TEST_F(RegistryFile, FailedWriteLeavesTheOldFileWhole)
+{
+    TRegistry Reg(File);
+    ASSERT_TRUE(Reg.OpenKey(Catalogue, true));
+    Reg.WriteString(QStringLiteral("a"), QStringLiteral("1"));
+    const QByteArray Before = ReadAll(File);
+    RegistryStore::BeforeCommit = [] { throw ERegistryException(QStringLiteral("No space left on device")); };
+    try {
+        Reg.WriteString(QStringLiteral("b"), QStringLiteral("2"));
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(Text(E.Message()), "No space left on device");
+    }
+    RegistryStore::BeforeCommit = nullptr;
+    EXPECT_EQ(ReadAll(File), Before);
+    // nothing left beside it but the lock file's place
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("registry.reg")));
+    EXPECT_FALSE(Reg.ValueExists(QStringLiteral("b")));
+}
+
+TEST_F(RegistryFile, UnwritableFolderIsAnErrorNamingTheFile)
+{
+    WriteAll(Dir.filePath(QStringLiteral("plain")), "not a folder");
+    const QString Inside = Dir.filePath(QStringLiteral("plain/r.reg"));
+    TRegistry Reg(Inside);
+    try {
+        Reg.OpenKey(Catalogue, true);
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write the registry file '%1': cannot make its folder").arg(Inside));
+    }
+}
+
+TEST_F(RegistryFile, TwoWritersKeepEachOthersEntries)
+{
+    TRegistry First(File), Second(File);
+    ASSERT_TRUE(First.OpenKey(Catalogue + "Clienti", true));
+    ASSERT_TRUE(Second.OpenKey(Catalogue + "Facturi", true));
+    First.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/c.rpt"));
+    Second.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/f.rpt"));
+    TRegistry Reader(File);
+    ASSERT_TRUE(Reader.OpenKey(Catalogue, false));
+    EXPECT_EQ(Reader.GetKeyNames(), QStringList({QStringLiteral("Clienti"), QStringLiteral("Facturi")}));
+}
+
+// Child side of the test below: writes its entries when started by it.
+TEST(RegistryWriterChild, WritesItsEntries)
+{
+    const QByteArray Role = qgetenv("CALVORO_REGISTRY_CHILD");
+    if (Role.isEmpty())
+        GTEST_SKIP() << "run by ConcurrentProcessesKeepEveryEntry";
+    TRegistry Reg; // CALVORO_REGISTRY
+    for (int I = 0; I < 15; ++I) {
+        ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\W%1_%2").arg(QString::fromLatin1(Role)).arg(I), true));
+        Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("%1").arg(I));
+    }
+}
+
+TEST_F(RegistryFile, ConcurrentProcessesKeepEveryEntry)
+{
+    QList<QProcess*> Children;
+    for (int C = 0; C < 4; ++C) {
+        auto* P = new QProcess;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("CALVORO_REGISTRY"), File);
+        Env.insert(QStringLiteral("CALVORO_REGISTRY_CHILD"), QString::number(C));
+        P->setProcessEnvironment(Env);
+        P->start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                 {QStringLiteral("--gtest_filter=RegistryWriterChild.WritesItsEntries")});
+        Children << P;
+    }
+    for (QProcess* P : Children) {
+        EXPECT_TRUE(P->waitForFinished(60000));
+        EXPECT_EQ(P->exitCode(), 0) << P->readAllStandardOutput().toStdString();
+        delete P;
+    }
+    TRegistry Reader(File);
+    ASSERT_TRUE(Reader.OpenKey(QStringLiteral("SOFTWARE\\Calvoro"), false));
+    EXPECT_EQ(Reader.GetKeyNames().size(), 60);
+}
+
+// --- corrupt files --------------------------------------------------------------
+
+struct TCorruptCase {
+    const char* Name;
+    const char* Text;
+    const char* Error; // after "Registry file '<file>', "
+};
+
+class CorruptRegistryFile : public ::testing::TestWithParam<TCorruptCase> {};
+
+TEST_P(CorruptRegistryFile, IsRefusedAndNeverOverwritten)
+{
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("r.reg"));
+    WriteAll(File, GetParam().Text);
+    const QString Expected = QStringLiteral("Registry file '%1', %2").arg(File, QString::fromUtf8(GetParam().Error));
+    TRegistry Reg(File);
+    try {
+        Reg.KeyExists(Catalogue);
+        ADD_FAILURE() << "read without error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(Text(E.Message()), Text(Expected));
+    }
+    try {
+        Reg.OpenKey(Catalogue, true);
+        ADD_FAILURE() << "written without error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(Text(E.Message()), Text(Expected));
+    }
+    EXPECT_EQ(ReadAll(File), QByteArray(GetParam().Text));
+}
+
+#define HEADER "Windows Registry Editor Version 5.00\r\n\r\n"
+#define KEY "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro]\r\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorruptRegistryFile,
+    ::testing::Values(
+        TCorruptCase{"Garbage", "\x7F" "ELF\x02\x01", "line 1: expected \"Windows Registry Editor Version 5.00\""},
+        TCorruptCase{"NoHeader", KEY, "line 1: expected \"Windows Registry Editor Version 5.00\""},
+        TCorruptCase{"ValueBeforeKey", HEADER "\"a\"=\"b\"\r\n", "line 3: a value before the first key"},
+        TCorruptCase{"TruncatedString", HEADER KEY "\"ReportDef\"=\"C:\\\\rap", "line 4: unterminated string"},
+        TCorruptCase{"UnknownRoot", HEADER "[HKEY_NOWHERE\\X]\r\n", "line 3: unknown root key 'HKEY_NOWHERE'"},
+        TCorruptCase{"UnclosedKey", HEADER "[HKEY_LOCAL_MACHINE\\X\r\n", "line 3: expected a key name in brackets"},
+        TCorruptCase{"StrayLine", HEADER KEY "ReportDef=x\r\n", "line 4: expected \"name\"=\"value\" or [key]"},
+        TCorruptCase{"MissingValue", HEADER KEY "\"a\"=\r\n", "line 4: expected a value after '='"},
+        TCorruptCase{"BadDword", HEADER KEY "\"a\"=dword:xyz\r\n", "line 4: bad dword value 'xyz'"},
+        TCorruptCase{"TextAfterValue", HEADER KEY "\"a\"=\"b\" c\r\n", "line 4: unexpected text after the value"},
+        TCorruptCase{"NotUtf8", HEADER KEY "\"a\"=\"\xE9t\xE9\"\r\n", "line 4: the text is not UTF-8"},
+        TCorruptCase{"HexRunsOffTheEnd", HEADER KEY "\"a\"=hex:01,\\", "line 4: the value continues past the end of the file"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
