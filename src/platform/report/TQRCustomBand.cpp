@@ -1,5 +1,6 @@
 #include "platform/report/TQRCustomBand.h"
 
+#include "platform/report/TQREnumNames_p.h"
 #include "platform/report/TQRGroup.h"
 #include "platform/report/TQRPrintable.h"
 #include "platform/report/TQRSubDetail.h"
@@ -13,15 +14,7 @@ const char* const BandTypeNames[] = {"rbTitle", "rbPageHeader", "rbDetail", "rbP
 
 QString BandTypeName(TQRBandType AType) { return QLatin1String(BandTypeNames[AType]); }
 
-bool BandTypeFromName(const QString& AName, TQRBandType& AType)
-{
-    for (int i = 0; i <= int(rbChild); ++i)
-        if (AName.compare(QLatin1String(BandTypeNames[i]), Qt::CaseInsensitive) == 0) {
-            AType = TQRBandType(i);
-            return true;
-        }
-    return false;
-}
+bool BandTypeFromName(const QString& AName, TQRBandType& AType) { return QREnumFromName(BandTypeNames, AName, AType); }
 
 TQRCustomBand::TQRCustomBand(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -31,10 +31,17 @@ QString DisplayText(const TField& Field)
     case ftCurrency:
     case ftBCD:
         return QRFormatFloat(QString(), Field.AsFloat(), F);
-    case ftDate:
-        return Field.AsDateTime().date().toString(F.ShortDateFormat);
-    case ftTime:
-        return Field.AsDateTime().time().toString(F.LongTimeFormat);
+    // Dates and times are taken as they are held: making a local QDateTime
+    // of each asks the C library for the time zone, which reads its file
+    // again and again.
+    case ftDate: {
+        const QVariant V = Field.Value();
+        return (V.typeId() == QMetaType::QDate ? V.toDate() : Field.AsDateTime().date()).toString(F.ShortDateFormat);
+    }
+    case ftTime: {
+        const QVariant V = Field.Value();
+        return (V.typeId() == QMetaType::QTime ? V.toTime() : Field.AsDateTime().time()).toString(F.LongTimeFormat);
+    }
     case ftDateTime: {
         const QDateTime D = Field.AsDateTime();
         QString T = D.date().toString(F.ShortDateFormat);

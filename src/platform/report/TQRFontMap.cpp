@@ -13,6 +13,9 @@ struct TQRFontMap::TFontEntry {
     // dates); the cache is dropped when it grows large so that a run of
     // distinct numbers does not hold memory for nothing.
     QHash<QString, double> Widths;
+    // Advances of the characters U+0020 to U+017F (Latin, Romanian
+    // included), made on first need; -1 until then.
+    std::vector<double> Advances;
 };
 
 namespace {
@@ -155,8 +158,31 @@ double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->
 
 double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent() / MeasureScale; }
 
+bool TQRFontMap::FitsOnOneLine(int FontIndex, const QString& Text, double Width)
+{
+    TFontEntry& E = Entry(FontIndex);
+    if (E.Advances.empty()) {
+        E.Advances.resize(0x180 - 0x20);
+        for (char16_t C = 0x20; C < 0x180; ++C)
+            E.Advances[C - 0x20] = E.Metrics->horizontalAdvance(QChar(C)) / MeasureScale;
+    }
+    // The sum of the characters' own advances, with room for kerning, which
+    // moves a line's width by far less than this margin.
+    double Sum = 0;
+    for (QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (U < 0x20 || U >= 0x180)
+            return false;
+        Sum += E.Advances[U - 0x20];
+    }
+    return Sum <= Width * 0.97 - 1;
+}
+
 QStringList TQRFontMap::WrapText(int FontIndex, const QString& Text, double Width)
 {
+    // Most texts of a report are short cells that fit: no shaping for them.
+    if (FitsOnOneLine(FontIndex, Text, Width))
+        return {Text};
     QStringList Lines;
     const QStringList Paragraphs = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString& P : Paragraphs) {

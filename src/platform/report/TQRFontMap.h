@@ -55,6 +55,9 @@ public:
     // (a word longer than a line is broken between characters); line
     // breaks in Text are kept.
     QStringList WrapText(int FontIndex, const QString& Text, double Width);
+    // True when Text, a single line, surely fits in Width pixels (found
+    // without shaping it); false when it may not.
+    bool FitsOnOneLine(int FontIndex, const QString& Text, double Width);
 
     // Replacements of other metrics since the last ClearNotices, each once, in the order met.
     const QList<TNotice>& Notices() const { return FNotices; }

@@ -1,5 +1,6 @@
 #include "platform/report/TQRPageSetup.h"
 
+#include "platform/report/TQREnumNames_p.h"
 #include "platform/report/TQRPrinterSettings.h"
 
 #include <utility>
@@ -13,25 +14,14 @@ const char* const PaperNames[QRPaperSizeCount] = {
 const char* const UnitNames[] = {"MM", "Inches", "Pixels", "Characters", "Native"};
 const char* const BinNames[] = {"First", "Upper", "Lower", "Middle", "Manual", "Envelope", "EnvManual", "Auto",
                                 "Tractor", "SmallFormat", "LargeFormat", "LargeCapacity", "Cassette", "Last"};
-
-template <typename E, size_t N>
-bool FromName(const char* const (&Names)[N], const QString& AName, E& AValue)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (AName.compare(QLatin1String(Names[i]), Qt::CaseInsensitive) == 0) {
-            AValue = E(i);
-            return true;
-        }
-    return false;
-}
 } // namespace
 
 QString PaperSizeName(TQRPaperSize ASize) { return QLatin1String(PaperNames[int(ASize)]); }
-bool PaperSizeFromName(const QString& AName, TQRPaperSize& ASize) { return FromName(PaperNames, AName, ASize); }
+bool PaperSizeFromName(const QString& AName, TQRPaperSize& ASize) { return QREnumFromName(PaperNames, AName, ASize); }
 QString UnitName(TQRUnit AUnit) { return QLatin1String(UnitNames[int(AUnit)]); }
-bool UnitFromName(const QString& AName, TQRUnit& AUnit) { return FromName(UnitNames, AName, AUnit); }
+bool UnitFromName(const QString& AName, TQRUnit& AUnit) { return QREnumFromName(UnitNames, AName, AUnit); }
 QString BinName(TQRBin ABin) { return QLatin1String(BinNames[int(ABin)]); }
-bool BinFromName(const QString& AName, TQRBin& ABin) { return FromName(BinNames, AName, ABin); }
+bool BinFromName(const QString& AName, TQRBin& ABin) { return QREnumFromName(BinNames, AName, ABin); }
 
 void PaperSizeTenths(TQRPaperSize ASize, double& Width, double& Length)
 {

@@ -8,12 +8,26 @@
 #include "platform/report/TQRPage.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 class TQRFontMap;
 class TQuickRep;
 
 constexpr double QRTenthsPerPixel = 254.0 / 96.0;
+
+// Solid vertical lines that continue one another on a page (the column
+// lines of a grid in band after band) are drawn as one line: a page of a
+// ruled table then holds a few long lines instead of one per cell, which
+// saves memory while pages are held and strokes when they are drawn.
+struct TQRLineJoin {
+    struct TOpen {
+        int Line;         // index in the page's lines
+        qsizetype Fills;  // rectangles and pictures on the page when it was drawn
+    };
+    QHash<qint64, TOpen> Open; // by the line's x, in thousandths of a tenth of a millimetre
+    void Clear() { Open.clear(); }
+};
 
 struct TQRPrintContext {
     TQuickRep* Report = nullptr;
@@ -25,6 +39,7 @@ struct TQRPrintContext {
     int PageNumber = 0;                // from 1
     long long DetailNo = 0;            // records printed so far, the current one included
     QDateTime Now;                     // fixed for one production
+    TQRLineJoin* Join = nullptr;       // joins vertical lines when set (cleared per page)
 
     double X(double Px) const { return OriginX + Px * QRTenthsPerPixel; }
     double Y(double Px) const { return OriginY + Px * QRTenthsPerPixel; }

@@ -34,6 +34,22 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
     L.Pen = Pen;
     L.Pen.Color = QRPrintColor(Pen.Color);
     L.PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
+    if (Join && L.X1 == L.X2 && Pen.Style == psSolid) {
+        if (L.Y1 > L.Y2)
+            std::swap(L.Y1, L.Y2);
+        const qint64 Key = qRound64(L.X1 * 1000);
+        const qsizetype Fills = Page->Rects.size() + Page->Images.size();
+        auto It = Join->Open.find(Key);
+        if (It != Join->Open.end() && It->Fills == Fills) {
+            TQRPageLine& Prev = Page->Lines[It->Line];
+            // Continues the line above (or overlaps it): the line grows.
+            if (Prev.Pen == L.Pen && Prev.PenWidth == L.PenWidth && L.Y1 <= Prev.Y2 + 1e-6 && L.Y1 >= Prev.Y1 - 1e-6) {
+                Prev.Y2 = std::max(Prev.Y2, L.Y2);
+                return;
+            }
+        }
+        Join->Open.insert(Key, {int(Page->Lines.size()), Fills});
+    }
     Page->AddLine(L);
 }
 
@@ -101,7 +117,12 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
 
     double L = Left, T = Top, W = Width, H = Height;
     QStringList Lines;
-    if (AutoSize) {
+    const bool OneLine = !Text.contains(QLatin1Char('\n'));
+    if (OneLine && !AutoSize) {
+        // The common cell: one line in a fixed box.
+        Lines = Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W) ? Fonts.WrapText(FFontIndex, Text, W)
+                                                                              : QStringList{Text};
+    } else if (AutoSize) {
         Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
         double Widest = 0;
         for (const QString& Line : Lines)

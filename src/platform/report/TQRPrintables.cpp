@@ -4,6 +4,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRDataAccess.h"
+#include "platform/report/TQREnumNames_p.h"
 #include "platform/report/TQRDBCalc.h"
 #include "platform/report/TQRDBText.h"
 #include "platform/report/TQRExpr.h"
@@ -36,25 +37,14 @@ const char* const ShapeNames[] = {"qrsRectangle", "qrsCircle", "qrsVertLine", "q
                                   "qrsRightAndLeft"};
 const char* const CalcNames[] = {"qrcSum", "qrcCount", "qrcMax", "qrcMin", "qrcAverage"};
 const char* const CalcFunctions[] = {"SUM", "COUNT", "MAX", "MIN", "AVERAGE"};
-
-template <typename E, size_t N>
-bool EnumFromName(const char* const (&Names)[N], const QString& AName, E& AValue)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (AName.compare(QLatin1String(Names[i]), Qt::CaseInsensitive) == 0) {
-            AValue = E(i);
-            return true;
-        }
-    return false;
-}
 } // namespace
 
 QString SysDataTypeName(TQRSysDataType AType) { return QLatin1String(SysDataNames[AType]); }
-bool SysDataTypeFromName(const QString& AName, TQRSysDataType& AType) { return EnumFromName(SysDataNames, AName, AType); }
+bool SysDataTypeFromName(const QString& AName, TQRSysDataType& AType) { return QREnumFromName(SysDataNames, AName, AType); }
 QString ShapeTypeName(TQRShapeType AType) { return QLatin1String(ShapeNames[AType]); }
-bool ShapeTypeFromName(const QString& AName, TQRShapeType& AType) { return EnumFromName(ShapeNames, AName, AType); }
+bool ShapeTypeFromName(const QString& AName, TQRShapeType& AType) { return QREnumFromName(ShapeNames, AName, AType); }
 QString CalcOperationName(TQRCalcOperation AOp) { return QLatin1String(CalcNames[AOp]); }
-bool CalcOperationFromName(const QString& AName, TQRCalcOperation& AOp) { return EnumFromName(CalcNames, AName, AOp); }
+bool CalcOperationFromName(const QString& AName, TQRCalcOperation& AOp) { return QREnumFromName(CalcNames, AName, AOp); }
 
 QString TQRSysData::TextIn(const TQRPrintContext& C) const
 {

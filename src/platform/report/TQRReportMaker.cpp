@@ -52,6 +52,7 @@ TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
     FContext.Report = &FReport;
     FContext.Fonts = &TQRFontMap::Instance();
     FContext.Page = &FPage;
+    FContext.Join = &FJoin;
     FBandWidth = FReport.PrintableWidth();
 }
 
@@ -181,7 +182,8 @@ void TQRReportMaker::Finish()
 
 void TQRReportMaker::NewPage()
 {
-    FPage = TQRPage();
+    // FPage is fresh here (EndPage left it empty, with room reserved).
+    FJoin.Clear();
     FPage.PaperWidth = FReport.Page.Width();
     FPage.PaperHeight = FReport.Page.Length();
     FPageOpen = true;
@@ -231,8 +233,18 @@ void TQRReportMaker::EndPage(bool Last)
         const double HeightPx = (FReport.Page.Length() - FReport.Page.TopMarginTenths - FReport.Page.BottomMarginTenths) / QRTenthsPerPixel;
         FContext.AddFrame(0, 0, FBandWidth, HeightPx, FReport.Frame);
     }
+    // A preview holds every page: no spare capacity is kept. The next page
+    // starts with room for as many items as this one had.
+    const qsizetype Texts = FPage.Texts.size(), Lines = FPage.Lines.size(), Order = FPage.Order.size();
+    FPage.Texts.squeeze();
+    FPage.Lines.squeeze();
+    FPage.Rects.squeeze();
+    FPage.Order.squeeze();
     FReady.push_back(std::move(FPage));
     FPage = TQRPage();
+    FPage.Texts.reserve(Texts);
+    FPage.Lines.reserve(Lines);
+    FPage.Order.reserve(Order);
     FPageOpen = false;
 }
 

@@ -35,6 +35,7 @@ private:
     TDataSet* FData = nullptr;
     std::deque<TQRPage> FReady;
     TQRPage FPage;
+    TQRLineJoin FJoin;
     bool FPageOpen = false;
     bool FPageFresh = true;       // nothing but the page's headers printed on it yet
     double FY = 0;                // next band's top, tenths of a millimetre from the paper's top

@@ -43,7 +43,17 @@ QList<TComponent*> TQuickRep::GetChildren() const
     QList<TComponent*> Children;
     for (TQRCustomBand* B : FBands)
         Children.append(B);
-    Children.append(FLoose);
+    // Loose printables belong to the object they were read with; only those
+    // still among its components are handed out (a freed one is not touched).
+    auto Alive = [](const TComponent* Holder, const TComponent* C) {
+        for (int i = 0; Holder && i < Holder->ComponentCount(); ++i)
+            if (Holder->Components(i) == C)
+                return true;
+        return false;
+    };
+    for (TComponent* C : FLoose)
+        if (Alive(this, C) || Alive(Owner(), C))
+            Children.append(C);
     return Children;
 }
 

@@ -7,6 +7,9 @@
 #include "platform/report/TQRExpr.h"
 #include "platform/report/TQRFontMap.h"
 #include "platform/report/TQRGroup.h"
+#include "platform/report/TQRImage.h"
+#include "platform/report/TQRMemo.h"
+#include "platform/report/TQRShape.h"
 #include "platform/report/TQRLabel.h"
 #include "platform/report/TQRPrintContext.h"
 #include "platform/report/TQRPrintableGrid.h"
@@ -523,6 +526,126 @@ TEST(TextWrap, AWordLongerThanTheLineIsCut)
     EXPECT_GT(Lines.size(), 2);
     for (const QString& Line : Lines)
         EXPECT_LE(Map.TextWidth(Font, Line), Map.TextWidth(Font, QStringLiteral("abcde")) + 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Printables, ShapesDrawTheirBoxOrLines)
+{
+    TBandFixture F;
+    auto* Box = new TQRShape(&F.Form);
+    Box->Shape = qrsCircle;
+    Box->Left = 10;
+    Box->Top = 20;
+    Box->Width = 30;
+    Box->Height = 40;
+    Box->Brush = {clRed, bsSolid};
+    Box->SetParent(F.Band);
+    auto* Line = new TQRShape(&F.Form);
+    Line->Shape = qrsHorLine;
+    Line->Width = 100;
+    Line->Height = 10;
+    Line->SetParent(F.Band);
+    const TQRPage P = F.Make();
+    ASSERT_EQ(P.Rects.size(), 1);
+    EXPECT_TRUE(P.Rects.first().Ellipse);
+    EXPECT_DOUBLE_EQ(P.Rects.first().Left, 10 * K);
+    EXPECT_DOUBLE_EQ(P.Rects.first().Height, 40 * K);
+    EXPECT_EQ(P.Rects.first().Brush.Color, clRed);
+    ASSERT_EQ(P.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(P.Lines.first().Y1, 5 * K); // across the middle of its box
+    EXPECT_DOUBLE_EQ(P.Lines.first().X2, 100 * K);
+}
+
+TEST(Printables, APictureReadFromItsStoredFormIsDrawnInItsBox)
+{
+    TBandFixture F;
+    QImage Source(40, 20, QImage::Format_RGB32);
+    Source.fill(Qt::blue);
+    TQRImage Stored;
+    Stored.Picture = Source;
+    auto* Image = new TQRImage(&F.Form);
+    Image->LoadPictureData(Stored.PictureData());
+    EXPECT_EQ(Image->Picture.size(), QSize(40, 20));
+    Image->Left = 5;
+    Image->Width = 30; // narrower than the picture: cut
+    Image->Height = 30;
+    Image->SetParent(F.Band);
+    TQRPage P = F.Make();
+    ASSERT_EQ(P.Images.size(), 1);
+    EXPECT_EQ(P.Images.first().Image.size(), QSize(30, 20));
+    EXPECT_DOUBLE_EQ(P.Images.first().Width, 30 * K);
+    Image->Stretch = true;
+    P = F.Make();
+    EXPECT_EQ(P.Images.first().Image.size(), QSize(40, 20));
+    EXPECT_DOUBLE_EQ(P.Images.first().Height, 30 * K);
+    try {
+        // A bitmap of three bytes, which no image reader takes.
+        Image->LoadPictureData(QByteArray("\x07" "TBitmap") + QByteArray("\x03\0\0\0abc", 7));
+        FAIL();
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("The picture of '' cannot be read"));
+    }
+}
+
+TEST(Printables, AMemoPrintsItsLinesAndSystemDataItsValues)
+{
+    TReportFixture F(3);
+    auto* Memo = new TQRMemo(&F.Form);
+    Memo->Lines = QStringList{QStringLiteral("rand unu"), QStringLiteral("rand doi")};
+    Memo->Width = 300;
+    Memo->Height = 40;
+    Memo->Top = 60;
+    Memo->SetParent(F.Header);
+    for (TQRSysDataType T : {qrsDetailCount, qrsReportTitle, qrsDate}) {
+        auto* S = new TQRSysData(&F.Form);
+        S->Data = T;
+        S->Text = QStringLiteral("> ");
+        S->AutoSize = true;
+        S->SetParent(F.Header);
+    }
+    const QStringList T = Texts(F.Make().first());
+    for (const char* Expected : {"rand unu", "rand doi", "> 3", "> Vanzari", "> 09/03/2024"})
+        EXPECT_TRUE(T.contains(QLatin1String(Expected))) << Expected;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridLines, ColumnLinesOfBandAfterBandAreOneLine)
+{
+    TReportFixture F(3);
+    auto* Grid = new TQRPrintableGrid(&F.Form);
+    Grid->Top = -1;
+    Grid->Width = 718;
+    Grid->Height = 24;
+    Grid->Margins = {false, true, true, true};
+    Grid->AddColLine(50);
+    Grid->SetParent(F.Detail);
+    auto* Dashed = new TQRPrintableGrid(&F.Form); // dashed lines are left as they are
+    Dashed->Width = 718;
+    Dashed->Height = 24;
+    Dashed->Margins = {false, false, false, false};
+    Dashed->AddColLine(300);
+    Dashed->SetParent(F.Detail);
+    Dashed->ClearColLines();
+    Dashed->BorderPen.Style = psDash;
+    Dashed->AddColLine(300);
+    const TQRPage P = F.Make().first();
+    QList<TQRPageLine> Vertical, Horizontal;
+    for (const TQRPageLine& L : P.Lines)
+        (L.X1 == L.X2 ? Vertical : Horizontal).append(L);
+    ASSERT_EQ(Vertical.size(), 3 + 3); // left, right, column line; three dashed pieces
+    EXPECT_EQ(Horizontal.size(), 3);   // a bottom line per record
+    const double Top = 100 + (170 - 1) * K, Bottom = 100 + (170 + 3 * 24 - 1) * K;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(Vertical.at(i).Y1, Top, 1e-9);
+        EXPECT_NEAR(Vertical.at(i).Y2, Bottom, 1e-9);
+    }
+    EXPECT_NEAR(Vertical.at(1).X1, 100 + 718 * K, 1e-9);
 }
 
 } // namespace
