@@ -5,6 +5,7 @@
 //
 //   bench_preview [ROWS] [--screenshot FILE.png]
 #include "../pdf/TBenchReport.h"
+#include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPreview.h"
 
 #include <QApplication>
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
     std::printf("memory: process before rows %.0f MB, with rows %.0f MB, with all pages %.0f MB, peak %.0f MB\n",
                 Before, WithRows, RssMB(), PeakMB());
     if (!Shot.isEmpty()) {
-        // The first page whole, then a find on a later page.
+        // The first page as a PNG file, whole in the window, then a find on a later page.
+        TQRPainter::SavePng(Preview.Pages().at(0), QString(Shot).replace(QStringLiteral(".png"), QStringLiteral("-page1.png")), 120);
         Preview.SetCurrentPage(1);
         Preview.WholePage();
         Preview.grab().save(QString(Shot).replace(QStringLiteral(".png"), QStringLiteral("-whole.png")));

@@ -47,6 +47,7 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle S)
 
 QColor TQRPainter::Color(TColor C)
 {
+    // System colours: window colours paint white, the others (text) black.
     if (C & 0x80000000)
         C = (C & 0xFF) == 5 || (C & 0xFF) == 15 ? clWhite : clBlack;
     return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);

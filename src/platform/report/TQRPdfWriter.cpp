@@ -6,6 +6,7 @@
 #include "platform/report/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
+#include "platform/report/TQRPainter.h"
 #include "platform/report/TQRPainterFonts.h"
 
 #include <QBuffer>
@@ -57,14 +58,12 @@ void AppendNum(QByteArray& Out, double V)
 
 void AppendColor(QByteArray& Out, TColor C, const char* Op)
 {
-    if (C & 0x80000000) // system colours: text colours paint black, window colours white
-        C = (C & 0xFF) == 5 || (C & 0xFF) == 15 ? clWhite : clBlack;
-    const int R = C & 0xFF, G = (C >> 8) & 0xFF, B = (C >> 16) & 0xFF;
-    AppendNum(Out, R / 255.0);
+    const QColor Q = TQRPainter::Color(C); // system colours as the painter shows them
+    AppendNum(Out, Q.red() / 255.0);
     Out.append(' ');
-    AppendNum(Out, G / 255.0);
+    AppendNum(Out, Q.green() / 255.0);
     Out.append(' ');
-    AppendNum(Out, B / 255.0);
+    AppendNum(Out, Q.blue() / 255.0);
     Out.append(' ');
     Out.append(Op);
     Out.append('\n');

@@ -50,7 +50,8 @@ double ScreenScale(const QWidget* W)
 
 void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHighlight> Highlights)
 {
-    FPage = Page;
+    FHasPage = Page != nullptr;
+    FPage = Page ? *Page : TQRPage();
     FScale = Scale;
     FHighlights = std::move(Highlights);
     const QSize Size = Page ? QSize(int(std::ceil(Page->PaperWidth * Scale)) + 2 * Border,
@@ -64,13 +65,13 @@ void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHi
 void TQRPreviewPage::paintEvent(QPaintEvent*)
 {
     QPainter P(this);
-    if (!FPage)
+    if (!FHasPage)
         return;
-    const QRectF Sheet(Border, Border, FPage->PaperWidth * FScale, FPage->PaperHeight * FScale);
+    const QRectF Sheet(Border, Border, FPage.PaperWidth * FScale, FPage.PaperHeight * FScale);
     P.fillRect(Sheet.translated(4, 4), QColor(70, 70, 70));
     P.fillRect(Sheet, Qt::white);
     P.translate(Sheet.topLeft());
-    TQRPainter::PaintPage(P, *FPage, FScale, FHighlights);
+    TQRPainter::PaintPage(P, FPage, FScale, FHighlights);
 }
 
 TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AOwner), FProducer(Producer)
@@ -386,7 +387,7 @@ void TQRPreview::ApplyZoom()
 {
     const double Base = ScreenScale(this);
     const QSize Room = FScroll->viewport()->size() - QSize(2 * TQRPreviewPage::Border + 4, 2 * TQRPreviewPage::Border + 4);
-    const TQRPage* Page = FCurrent > 0 ? &FPages[FCurrent - 1] : nullptr;
+    const TQRPage* Page = FCurrent > 0 ? &FPages.at(FCurrent - 1) : nullptr;
     const double W = Page ? Page->PaperWidth : FPaperWidth, H = Page ? Page->PaperHeight : FPaperHeight;
     if (FZoomMode == TQRZoomMode::FitWidth && W > 0) {
         FZoom = std::max(0.05, Room.width() / (W * Base));
@@ -488,7 +489,7 @@ int TQRPreview::Find(const QString& Text)
     FHit = -1;
     if (!Text.isEmpty())
         for (int P = 0; P < FPages.size(); ++P) {
-            const QList<TQRPageText>& Texts = FPages[P].Texts;
+            const QList<TQRPageText>& Texts = FPages.at(P).Texts;
             for (int T = 0; T < Texts.size(); ++T)
                 if (Texts[T].Text.contains(Text, Qt::CaseInsensitive))
                     FHits.append({P + 1, T});
@@ -552,7 +553,7 @@ void TQRPreview::ShowHit()
         const THit& H = FHits[FHit];
         FCurrent = H.Page;
         ApplyZoom();
-        const TQRPageText& T = FPages[H.Page - 1].Texts[H.TextIndex];
+        const TQRPageText& T = FPages.at(H.Page - 1).Texts[H.TextIndex];
         const double Scale = FZoom * ScreenScale(this);
         FScroll->ensureVisible(int(TQRPreviewPage::Border + (T.Left + T.Width / 2) * Scale),
                                int(TQRPreviewPage::Border + (T.Top + T.Height / 2) * Scale), 50, 80);
@@ -640,7 +641,7 @@ void TQRPreview::SaveToFile(const QString& FileName, int FilterIndex)
             const QString Name = P == 0 ? FileName
                                         : Info.dir().filePath(Info.completeBaseName() + QStringLiteral("-%1.").arg(P + 1) +
                                                              Info.suffix());
-            TQRPainter::SavePng(FPages[P], Name);
+            TQRPainter::SavePng(FPages.at(P), Name);
         }
         return;
     }

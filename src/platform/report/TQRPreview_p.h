@@ -17,7 +17,10 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    const TQRPage* FPage = nullptr;
+    // A copy (its lists are shared, so it costs little): the window's list of
+    // pages grows while the page is shown.
+    TQRPage FPage;
+    bool FHasPage = false;
     double FScale = 1; // pixels per tenth of a millimetre
     QList<TQRPaintHighlight> FHighlights;
 };

@@ -174,6 +174,50 @@ TEST(PdfOutput, ShapesImagesAndDecorationsRenderWhereTheyBelong)
     EXPECT_EQ(Painted.pixelColor(75, 25), QColor(0, 0, 255));
 }
 
+TEST(PdfOutput, TextClippedToItsBoxOnlyWhereItOverflows)
+{
+    if (Tool("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    TQRPage Page;
+    Page.PaperWidth = 1000;
+    Page.PaperHeight = 300;
+    TQRPageText Long;
+    Long.Left = 100;
+    Long.Top = 50;
+    Long.Width = 200; // far too narrow for the text
+    Long.Height = 60;
+    Long.Text = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    Long.Font.Size = 14;
+    Long.Clip = true;
+    Page.AddText(Long);
+    TQRPageText Fits = Long;
+    Fits.Top = 180;
+    Fits.Width = 800;
+    Fits.Text = QStringLiteral("WWWWW");
+    Page.AddText(Fits);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("c.pdf"));
+    TQRPdfWriter W(Path);
+    W.SetCompress(false);
+    W.AddPage(Page);
+    W.Finish();
+    EXPECT_EQ(ReadAll(Path).count(" W n"), 1) << "one clip: the text that fits needs none";
+    RunTool(Tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), Path,
+                               Dir.filePath(QStringLiteral("c"))});
+    const QImage Out(Dir.filePath(QStringLiteral("c-1.png")));
+    ASSERT_EQ(Out.width(), 100);
+    auto Inked = [&](int X0, int X1, int Y0, int Y1) {
+        for (int Y = Y0; Y < Y1; ++Y)
+            for (int X = X0; X < X1; ++X)
+                if (Out.pixelColor(X, Y).lightness() < 160)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(Inked(10, 30, 5, 11));
+    EXPECT_FALSE(Inked(31, 100, 5, 11)) << "nothing right of the clipped box";
+    EXPECT_TRUE(Inked(10, 30, 18, 24));
+}
+
 TEST(PngOutput, PageWrittenAtItsResolution)
 {
     QTemporaryDir Dir;
