@@ -24,6 +24,8 @@
 #include "platform/ui/TInteraction.h"
 #include "storage/TPersistenceManager.h"
 
+#include <tuple>
+
 QPointer<TFormCommRep> FormCommRep;
 
 namespace {
@@ -123,6 +125,13 @@ TFormCommRep::TFormCommRep(TComponent* AOwner) : TForm(AOwner)
     Firm = Make<TTable>(this, "Firm");
     Firm->SetDatabaseName(QStringLiteral("CustomRepDB"));
     Firm->SetTableName(QStringLiteral("Firm.DB"));
+    // Persistent fields: the firm table is read through these two only.
+    for (auto [Name, Field, Size] : {std::tuple{"FirmField", "Field", 10}, std::tuple{"FirmData", "Data", 40}}) {
+        auto* F = Make<TStringField>(this, Name);
+        F->SetFieldName(QLatin1String(Field));
+        F->SetSize(Size);
+        F->SetDataSet(Firm);
+    }
 
     QuickRepCommon = Make<TQuickRep>(this, "QuickRepCommon");
     QuickRepCommon->DataSet = QueryData;
