@@ -5,7 +5,8 @@
 
 #include <QTextStream>
 
-THeadlessInteraction::THeadlessInteraction(THeadlessAnswers& AAnswers) : FAnswers(AAnswers)
+THeadlessInteraction::THeadlessInteraction(THeadlessAnswers& AAnswers, QTextStream& AErr)
+    : FAnswers(AAnswers), FErr(AErr)
 {
     FPrevious = SetInteraction(this);
 }
@@ -15,7 +16,7 @@ THeadlessInteraction::~THeadlessInteraction() { SetInteraction(FPrevious); }
 TModalResult THeadlessInteraction::MessageBox(const TMessageRequest& ARequest)
 {
     FMessages.append(ARequest.Text);
-    QTextStream(stderr) << "calvoro: " << ARequest.Text << Qt::endl;
+    FErr << "calvoro: " << ARequest.Text << Qt::endl;
     switch (ARequest.Buttons) {
     case mbOK: return mrOk;
     case mbYesNo: return mrNo;

@@ -1,6 +1,6 @@
 #pragma once
 // The interaction service of a headless run: nobody is there to answer, so
-// every message goes to stderr as "calvoro: <text>", the runner's input
+// every message goes to stderr (or the stream given) as "calvoro: <text>", the runner's input
 // dialog and date dialog are answered from the -p values (THeadlessAnswers),
 // and every other prompt is declined (dialogs cancelled, questions answered
 // No or Cancel). Installed for its lifetime; the previous service comes back
@@ -10,11 +10,13 @@
 #include "platform/ui/TInteraction.h"
 
 #include <QStringList>
+#include <QTextStream>
 
 
 class THeadlessInteraction : public TInteraction {
 public:
-    explicit THeadlessInteraction(THeadlessAnswers& AAnswers);
+    // Messages go to AErr.
+    THeadlessInteraction(THeadlessAnswers& AAnswers, QTextStream& AErr);
     ~THeadlessInteraction() override;
     THeadlessInteraction(const THeadlessInteraction&) = delete;
     THeadlessInteraction& operator=(const THeadlessInteraction&) = delete;
@@ -31,6 +33,7 @@ public:
 
 private:
     THeadlessAnswers& FAnswers;
+    QTextStream& FErr;
     TInteraction* FPrevious = nullptr;
     QStringList FMessages;
 };

@@ -26,9 +26,9 @@
 
 namespace {
 
-int Fail(const QString& Message, int Status = 1)
+int Fail(QTextStream& Err, const QString& Message, int Status = 1)
 {
-    QTextStream(stderr) << "calvoro: " << Message << Qt::endl;
+    Err << "calvoro: " << Message << Qt::endl;
     return Status;
 }
 
@@ -70,7 +70,7 @@ QStringList WriteOutput(TQuickRep& Report, const QString& OutputFile)
                         .arg(OutputFile, Known.join(QStringLiteral(", "))));
 }
 
-void PrintReport(TQuickRep& Report, const THeadlessOptions& O)
+void PrintReport(TQuickRep& Report, const THeadlessOptions& O, QTextStream& Out)
 {
     TPrinter& P = Printer();
     if (!O.PrinterName.isEmpty()) {
@@ -83,7 +83,7 @@ void PrintReport(TQuickRep& Report, const THeadlessOptions& O)
     Report.PrinterSettings.PrinterIndex = P.PrinterIndex();
     Report.PrinterSettings.Copies = O.Copies;
     Report.Print();
-    QTextStream(stdout) << QStringLiteral("printed on %1 (%2 %3)")
+    Out << QStringLiteral("printed on %1 (%2 %3)")
                                .arg(P.Current().Name)
                                .arg(O.Copies)
                                .arg(O.Copies == 1 ? QStringLiteral("copy") : QStringLiteral("copies"))
@@ -92,6 +92,7 @@ void PrintReport(TQuickRep& Report, const THeadlessOptions& O)
 
 // Frees the runner at the end of the run, writing back or not.
 struct TRunnerHolder {
+    QTextStream& Err;
     TFormCommRep* Form = nullptr;
     bool WriteBack = true;
     ~TRunnerHolder()
@@ -102,7 +103,7 @@ struct TRunnerHolder {
             if (WriteBack)
                 Form->Close();
         } catch (const Exception& E) {
-            Fail(QStringLiteral("the definition could not be written back: %1").arg(E.Message()));
+            Fail(Err, QStringLiteral("the definition could not be written back: %1").arg(E.Message()));
         }
         FormCommRep = nullptr;
         delete Form;
@@ -111,25 +112,25 @@ struct TRunnerHolder {
 
 } // namespace
 
-int RunReportHeadless(const QStringList& Args)
+int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err)
 {
     if (Args.contains(QLatin1String("--help")) || Args.contains(QLatin1String("-h"))) {
-        QTextStream(stdout) << THeadlessOptions::Usage();
+        Out << THeadlessOptions::Usage();
         return 0;
     }
     THeadlessOptions O;
     try {
         O = THeadlessOptions::Parse(Args);
     } catch (const Exception& E) {
-        Fail(E.Message());
-        QTextStream(stderr) << THeadlessOptions::Usage();
+        Fail(Err, E.Message());
+        Err << THeadlessOptions::Usage();
         return 2;
     }
     // A mistyped name must not leave an empty definition behind.
     if (!QFileInfo(O.DefinitionFile).isFile())
-        return Fail(QStringLiteral("no definition file '%1'").arg(O.DefinitionFile));
+        return Fail(Err, QStringLiteral("no definition file '%1'").arg(O.DefinitionFile));
     if (!QFileInfo(O.DataDir).isDir())
-        return Fail(QStringLiteral("no data directory '%1'").arg(O.DataDir));
+        return Fail(Err, QStringLiteral("no data directory '%1'").arg(O.DataDir));
 
     RegisterExportFilters();
     // The date dialog is answered in this format; a two-digit year format
@@ -143,8 +144,8 @@ int RunReportHeadless(const QStringList& Args)
         Database.Open();
 
         THeadlessAnswers Answers(O);
-        THeadlessInteraction Service(Answers);
-        TRunnerHolder Runner;
+        THeadlessInteraction Service(Answers, Err);
+        TRunnerHolder Runner{Err};
         Runner.WriteBack = O.WriteBack;
         Runner.Form = new TFormCommRep(Application());
         FormCommRep = Runner.Form;
@@ -152,7 +153,7 @@ int RunReportHeadless(const QStringList& Args)
 
         const bool Ready = Form.LoadReport(QString(), O.DefinitionFile);
         for (const QString& Name : Answers.UnusedNames())
-            Fail(QStringLiteral("-p %1: the report has no parameter of that name").arg(Name));
+            Fail(Err, QStringLiteral("-p %1: the report has no parameter of that name").arg(Name));
         if (!Ready) {
             if (Answers.Missing()) {
                 // Name every parameter still without a value, not only the first.
@@ -165,13 +166,13 @@ int RunReportHeadless(const QStringList& Args)
                         Names.append(P.Name());
                 }
                 if (Names.size() > 1)
-                    return Fail(QStringLiteral("the report's parameters %1 have no value: pass each as -p NAME=VALUE (-p %2=...)")
+                    return Fail(Err, QStringLiteral("the report's parameters %1 have no value: pass each as -p NAME=VALUE (-p %2=...)")
                                     .arg(Names.join(QStringLiteral(", ")), Names.first()));
             }
             if (!Answers.Failure().isEmpty())
-                return Fail(Answers.Failure());
+                return Fail(Err, Answers.Failure());
             if (!Form.LoadError().isEmpty())
-                return Fail(QStringLiteral("the report could not be run: %1").arg(Form.LoadError()));
+                return Fail(Err, QStringLiteral("the report could not be run: %1").arg(Form.LoadError()));
             return 1; // the runner's message said why
         }
         if (O.Orientation >= 0)
@@ -181,15 +182,21 @@ int RunReportHeadless(const QStringList& Args)
             return 1;
         }
         if (O.Print) {
-            PrintReport(*Form.QuickRepCommon, O);
+            PrintReport(*Form.QuickRepCommon, O, Out);
         } else {
             for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile))
-                QTextStream(stdout) << Name << Qt::endl;
+                Out << Name << Qt::endl;
         }
         return 0;
     } catch (const Exception& E) {
-        return Fail(E.Message());
+        return Fail(Err, E.Message());
     } catch (const std::exception& E) {
-        return Fail(QString::fromUtf8(E.what()));
+        return Fail(Err, QString::fromUtf8(E.what()));
     }
+}
+
+int RunReportHeadless(const QStringList& Args)
+{
+    QTextStream Out(stdout), Err(stderr);
+    return RunReportHeadless(Args, Out, Err);
 }

@@ -13,5 +13,8 @@
 // (the runner's own message, or the error, said why), 2 for bad arguments.
 // Needs a QGuiApplication (offscreen will do).
 #include <QStringList>
+#include <QTextStream>
 
+// On stdout and stderr.
 int RunReportHeadless(const QStringList& Args);
+int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err);

@@ -27,9 +27,17 @@ protected:
     }
     int Run(const QStringList& Extra)
     {
-        return RunReportHeadless(QStringList{File, QStringLiteral("--data"), Dir.path()} + Extra);
+        return RunArgs(QStringList{File, QStringLiteral("--data"), Dir.path()} + Extra);
+    }
+    int RunArgs(const QStringList& Args)
+    {
+        Output.clear();
+        Errors.clear();
+        QTextStream Out(&Output), Err(&Errors);
+        return RunReportHeadless(Args, Out, Err);
     }
     QString File;
+    QString Output, Errors;
 };
 
 QStringList Lines(const QString& Path)
@@ -68,17 +76,69 @@ TEST_F(HeadlessRun, MakesPdfHtmlAndCsvAndWritesBack)
     EXPECT_EQ(Query->Params().ParamByName(QStringLiteral("Judet")).Value().toString(), QStringLiteral("Cluj"));
 }
 
-TEST_F(HeadlessRun, FailuresExitNonZeroAndMakeNoFile)
+TEST_F(HeadlessRun, NamesTheFilesWritten)
 {
-    EXPECT_EQ(Run({"-o", Path("b.csv")}), 1);                                              // no -p values
-    EXPECT_EQ(Run({"-p", "Judet=Cluj", "-p", "De_La=mâine", "-o", Path("b.csv")}), 1);    // no date
-    EXPECT_EQ(Run({"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-o", Path("b.csv")}), 1); // Nimic de listat!
-    EXPECT_EQ(Run({"-p", "Judet=Cluj", "-p", "De_La=01/01/2024", "-o", Path("b.txt")}), 1); // unknown kind
+    ASSERT_EQ(Run({"-p", "Judet=Cluj", "-p", "De_La=01/01/2023", "-o", Path("c.png"), "--no-write-back"}), 0);
+    EXPECT_EQ(Output, Path("c.png") + QLatin1Char('\n'));
+    EXPECT_EQ(Errors, QString());
+    EXPECT_TRUE(FileBytes(Path("c.png")).startsWith("\x89PNG"));
+}
+
+struct TFailCase {
+    const char* Label;
+    QStringList Args;   // after FILE --data DIR
+    const char* Errors; // "%1" stands for the test's folder
+    int Status;
+};
+
+class HeadlessRunFails : public HeadlessRun, public ::testing::WithParamInterface<TFailCase> {};
+
+TEST_P(HeadlessRunFails, SaysWhyOnStderrAndMakesNoFile)
+{
+    const TFailCase& C = GetParam();
+    QStringList Args = C.Args;
+    Args.replaceInStrings(QStringLiteral("%1"), Dir.path());
+    const QByteArray Before = FileBytes(File);
+    EXPECT_EQ(Run(Args), C.Status);
+    EXPECT_EQ(Errors, QString::fromUtf8(C.Errors).arg(Dir.path()));
+    EXPECT_EQ(Output, QString());
     EXPECT_FALSE(QFile::exists(Path("b.csv")));
     EXPECT_FALSE(QFile::exists(Path("b.txt")));
-    EXPECT_EQ(RunReportHeadless({Path("lipsa.rpt"), "--data", Dir.path(), "-o", Path("b.csv")}), 1);
+    if (C.Args.contains(QStringLiteral("--no-write-back"))) {
+        EXPECT_EQ(FileBytes(File), Before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessRunFails,
+    ::testing::Values(
+        TFailCase{"NoValues", {"-o", "%1/b.csv"},
+                  "calvoro: the report's parameters Judet, De_La have no value: pass each as -p NAME=VALUE (-p Judet=...)\n",
+                  1},
+        TFailCase{"OneMissing", {"-p", "Judet=Cluj", "-o", "%1/b.csv"},
+                  "calvoro: the report's parameter De_La has no value: pass it as -p De_La=VALUE\n", 1},
+        TFailCase{"NoDate", {"-p", "Judet=Cluj", "-p", "De_La=maine", "-o", "%1/b.csv"},
+                  "calvoro: -p De_La=maine: not a date (give dd/MM/yyyy or yyyy-MM-dd)\n", 1},
+        TFailCase{"NothingToList", {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-o", "%1/b.csv", "--no-write-back"},
+                  "calvoro: Nimic de listat!\n", 1},
+        TFailCase{"UnknownParameter",
+                  {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-p", "Extra=1", "-o", "%1/b.csv", "--no-write-back"},
+                  "calvoro: -p Extra: the report has no parameter of that name\ncalvoro: Nimic de listat!\n", 1},
+        TFailCase{"UnknownKind", {"-p", "Judet=Cluj", "-p", "De_La=01/01/2024", "-o", "%1/b.txt", "--no-write-back"},
+                  "calvoro: cannot write '%1/b.txt': the output's extension must be one of .pdf, .png, .qrp, "
+                  ".html, .csv\n",
+                  1}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST_F(HeadlessRun, BadArgumentsAndMissingFiles)
+{
+    EXPECT_EQ(RunArgs({Path("lipsa.rpt"), "--data", Dir.path(), "-o", Path("b.csv")}), 1);
+    EXPECT_EQ(Errors, QStringLiteral("calvoro: no definition file '%1'\n").arg(Path("lipsa.rpt")));
     EXPECT_FALSE(QFile::exists(Path("lipsa.rpt"))); // a mistyped name leaves no empty definition
-    EXPECT_EQ(RunReportHeadless({File, "-o", Path("b.csv")}), 2);
+    EXPECT_EQ(RunArgs({File, "--data", Path("lipsa"), "-o", Path("b.csv")}), 1);
+    EXPECT_EQ(Errors, QStringLiteral("calvoro: no data directory '%1'\n").arg(Path("lipsa")));
+    EXPECT_EQ(RunArgs({File, "-o", Path("b.csv")}), 2);
+    EXPECT_TRUE(Errors.startsWith(QStringLiteral("calvoro: no data directory given (--data DIR)\nusage: calvoro run")));
 }
 
 } // namespace
