@@ -152,8 +152,13 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         TFormCommRep& Form = *Runner.Form;
 
         const bool Ready = Form.LoadReport(QString(), O.DefinitionFile);
-        for (const QString& Name : Answers.UnusedNames())
-            Fail(Err, QStringLiteral("-p %1: the report has no parameter of that name").arg(Name));
+        for (const QString& Name : Answers.UnusedNames()) {
+            const TParam* P = Form.QueryData->Params().FindParam(Name);
+            if (P && P->DataType() == ftDate && Name == QLatin1String("TODAY"))
+                Fail(Err, QStringLiteral("-p TODAY is ignored: TODAY is always the date of the run"));
+            else if (!P || P->Name() != Name)
+                Fail(Err, QStringLiteral("-p %1: the report has no parameter of that name").arg(Name));
+        }
         if (!Ready) {
             if (Answers.Missing()) {
                 // Name every parameter still without a value, not only the first.
