@@ -91,6 +91,32 @@ TEST_F(LoadReport, WithoutTheReportPortraitAndNoTitle)
     EXPECT_TRUE(F.QRLabelFirm->Caption.isEmpty());
 }
 
+TEST_F(LoadReport, WorkedExampleFromTheDefinition)
+{
+    TDefinition D;
+    D.Sql = QStringLiteral("SELECT Nume, Numar, Suma FROM Clienti");
+    D.Lines = {50, 150, 210};
+    D.Totals = {QStringLiteral("Suma")};
+    D.Write(File);
+    TFormCommRep& F = Runner();
+    ASSERT_TRUE(F.LoadReport(QString(), File));
+    EXPECT_EQ(F.ColumnLefts(), (QStringList{"55", "155", "215"}));
+    QList<QPair<int, int>> Captions, Texts, Totals;
+    for (TQRPrintable* P : F.PageHeaderBand1->Printables())
+        if (P->Name().isEmpty())
+            Captions.append({P->Left, P->Width});
+    for (TQRPrintable* P : F.DetailBand1->Printables())
+        if (P->Name().isEmpty())
+            Texts.append({P->Left, P->Width});
+    for (TQRPrintable* P : F.SummaryBand1->Printables())
+        if (P->Name().isEmpty())
+            Totals.append({P->Left, P->Width});
+    const QList<QPair<int, int>> Expected = {{55, 90}, {155, 50}, {215, 493}};
+    EXPECT_EQ(Captions, Expected);
+    EXPECT_EQ(Texts, Expected);
+    EXPECT_EQ(Totals, (QList<QPair<int, int>>{{215, 493}}));
+}
+
 // --- the failure table, row by row ----------------------------------------
 
 TEST_F(LoadReport, FileThatCannotBeCreatedRaisesToTheCaller)
