@@ -4,7 +4,8 @@
 #include "addon/KV_MainRepBldr.h"
 #include "addon/THostBridge.h"
 #include "addon/TvnAddOn.h"
-#include "platform/db/TDataSet.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/paradox/TParadox.h"
 #include "platform/db/TDatabase.h"
 #include "platform/registry/AddOnKeyPath.h"
 #include "platform/ui/TApplication.h"
@@ -36,27 +37,17 @@ void PrintTo(const QStringList& AList, std::ostream* AOut)
 
 namespace {
 
-// A data set open on a database, to see the database close it.
-class TOpenDataSet : public TDataSet {
-public:
-    explicit TOpenDataSet(TDatabase* ADatabase) : FDatabase(ADatabase)
-    {
-        FActive = true;
-        ADatabase->AttachDataSet(this);
-    }
-    ~TOpenDataSet() override { Close(); }
-    bool Active() const override { return FActive; }
-    void Close() override
-    {
-        if (FActive)
-            FDatabase->DetachDataSet(this);
-        FActive = false;
-    }
-
-private:
-    TDatabase* FDatabase;
-    bool FActive = false;
-};
+// A query open on the database, on a one-row table written into Dir, to
+// see the database close it.
+void OpenQueryOn(TQuery& Query, const QString& Dir)
+{
+    TPxTableInfo Info;
+    Info.Fields = {{QStringLiteral("Cod"), TPxFieldType::Short, 2}};
+    PxWriteTable(Dir + QStringLiteral("/T.DB"), Info, {TPxRecord{1}});
+    Query.SetDatabaseName(QStringLiteral("CustomRepDB"));
+    Query.SetSQLText(QStringLiteral("SELECT * FROM \"T.DB\""));
+    Query.Open();
+}
 
 // A host as the exported functions see it: a main window, an owner object,
 // the bridge's calls in the documented order.
@@ -166,7 +157,9 @@ TEST_F(EntryPoints, SecondChangeDBClosesTheFirstConnection)
     HandOver();
     THostBridge::TvnAddOnChangeDB(Data1.path().toUtf8().constData());
     ASSERT_TRUE(Db()->Connected());
-    TOpenDataSet Query(Db());
+    TQuery Query;
+    OpenQueryOn(Query, Data1.path());
+    ASSERT_TRUE(Query.Active());
     THostBridge::TvnAddOnChangeDB(Data2.path().toUtf8().constData());
     EXPECT_FALSE(Query.Active());
     EXPECT_TRUE(Db()->Connected());
