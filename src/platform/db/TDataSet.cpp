@@ -463,7 +463,7 @@ void TDataSet::DefineProperties(TPropertyDefs& Defs)
 {
     TComponent::DefineProperties(Defs);
     Defs.Boolean(
-        "Active", [this] { return Active(); }, [this](bool V) { FStreamedActive = V; }, false);
+        "Active", [this] { return Active() || FStreamedActive; }, [this](bool V) { FStreamedActive = V; }, false);
     Defs.Event("AfterOpen", FAfterOpenName);
     Defs.Event("AfterScroll", FAfterScrollName);
     Defs.Event("BeforePost", FBeforePostName);

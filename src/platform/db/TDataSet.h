@@ -20,9 +20,9 @@
 // their destructor.
 //
 // Streaming: persistent fields are the data set's children in a component
-// text. "Active" is written as the data set stands but reading it does not
-// open the data set (the database may not be connected yet): the flow that
-// uses it opens it. Event handlers are kept by name (HandlerName) for the
+// text. "Active" is written True when the data set is open or was read so;
+// reading it does not open the data set (the database may not be connected
+// yet): the flow that uses it opens it. Event handlers are kept by name (HandlerName) for the
 // form that connects them.
 #include "platform/components/TComponent.h"
 #include "platform/db/TFieldDefs.h"
@@ -44,6 +44,7 @@ enum class TDataEvent {
     Scroll,        // the current record moved
     RecordChange,  // a field of the record in edit changed (field given)
     StateChange,   // State changed
+    SourceFreed,   // the data source itself is being freed: forget it
 };
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;

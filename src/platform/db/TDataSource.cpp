@@ -6,6 +6,9 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource()
 {
+    const QMap<int, TListener> Listeners = FListeners;
+    for (const TListener& L : Listeners)
+        L(TDataEvent::SourceFreed, nullptr);
     if (FDataSet)
         FDataSet->DetachDataSource(this);
 }

@@ -7,6 +7,8 @@
 // the whole record); OnStateChange for state changes.
 //
 // The data source does not own its data set; either may be freed first.
+// Listeners hear SourceFreed when the data source goes, and must not use it
+// (nor remove themselves) after that.
 #include "platform/components/TComponent.h"
 #include "platform/db/TDataSet.h"
 

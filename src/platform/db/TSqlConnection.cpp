@@ -60,17 +60,42 @@ QString QuoteIdent(const QString& AName)
     return QLatin1Char('"') + S + QLatin1Char('"');
 }
 
-// Dates, times and timestamps as text that sorts like the value.
+// Dates, times and timestamps as text that sorts like the value. Written by
+// hand: these run for every value loaded, and printf is the slow part.
+inline char* Put2(char* P, int V)
+{
+    P[0] = char('0' + V / 10 % 10);
+    P[1] = char('0' + V % 10);
+    return P + 2;
+}
+
 int FormatDate(char* Buf, const QDate& D)
 {
-    return std::snprintf(Buf, 16, "%04d-%02d-%02d", D.year(), D.month(), D.day());
+    int Y = 0, M = 0, Day = 0;
+    D.getDate(&Y, &M, &Day);
+    if (Y < 0 || Y > 9999)
+        return std::snprintf(Buf, 16, "%04d-%02d-%02d", Y, M, Day);
+    char* P = Put2(Put2(Buf, Y / 100), Y % 100);
+    *P++ = '-';
+    P = Put2(P, M);
+    *P++ = '-';
+    P = Put2(P, Day);
+    return int(P - Buf);
 }
 
 int FormatTime(char* Buf, const QTime& T)
 {
-    if (T.msec())
-        return std::snprintf(Buf, 16, "%02d:%02d:%02d.%03d", T.hour(), T.minute(), T.second(), T.msec());
-    return std::snprintf(Buf, 16, "%02d:%02d:%02d", T.hour(), T.minute(), T.second());
+    char* P = Put2(Buf, T.hour());
+    *P++ = ':';
+    P = Put2(P, T.minute());
+    *P++ = ':';
+    P = Put2(P, T.second());
+    if (const int Ms = T.msec()) {
+        *P++ = '.';
+        *P++ = char('0' + Ms / 100);
+        P = Put2(P, Ms % 100);
+    }
+    return int(P - Buf);
 }
 
 const char* const DeniedFunctions[] = {

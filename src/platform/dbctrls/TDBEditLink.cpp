@@ -13,6 +13,11 @@ TDBEditLink::TDBEditLink(QLineEdit* AEdit, TDataSource* ASource, const QString& 
 {
     if (FSource)
         FListener = FSource->AddListener([this](TDataEvent E, TField* F) {
+            if (E == TDataEvent::SourceFreed) {
+                FSource = nullptr;
+                Show();
+                return;
+            }
             // A field change made elsewhere shows; the box's own write does not
             // need to (its text is already there).
             if (E == TDataEvent::RecordChange && F && F != Field())

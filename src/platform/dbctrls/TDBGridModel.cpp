@@ -74,6 +74,12 @@ void TDBGridModel::OnDataEvent(TDataEvent AEvent)
         SyncView();
         emit CurrentRowChanged(CurrentRow());
         break;
+    case TDataEvent::SourceFreed:
+        beginResetModel();
+        FSource = nullptr;
+        Rebuild();
+        endResetModel();
+        break;
     }
 }
 

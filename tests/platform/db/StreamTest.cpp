@@ -1,12 +1,18 @@
 // Queries, tables and fields read from and written to component texts.
 #include "DbFixture.h"
 
+#include "platform/components/Exception.h"
+#include "platform/components/TClassRegistry.h"
 #include "platform/components/TComponentStream.h"
+#include "platform/components/TTextForm.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDbClasses.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TTable.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -101,6 +107,67 @@ TEST_F(Streaming, TableWithStoredDefinitionsAndPersistentFields)
     EXPECT_EQ(T->FieldByName("FieldStr"), C->FindComponent("TableTemplateFieldStr"));
     T->Close();
     EXPECT_EQ(TComponentStream::ComponentToText(*T).replace("\r\n", "\n"), Text);
+}
+
+} // namespace
+
+namespace {
+
+QString CorpusDir()
+{
+    for (const QString& D : {QStringLiteral(CALVORO_SOURCE_DIR "/../shared/corpus/dfm"), QStringLiteral("/work/shared/corpus/dfm")})
+        if (QDir(D).exists())
+            return D;
+    return QString();
+}
+
+const QStringList DbClassNames = {"TQuery", "TTable", "TDataSource", "TDatabase"};
+
+void CollectDbObjects(const TStreamObject& AObject, std::vector<const TStreamObject*>& AOut)
+{
+    if (DbClassNames.contains(AObject.ClassName))
+        AOut.push_back(&AObject);
+    for (const TStreamObject& C : AObject.Children)
+        CollectDbObjects(C, AOut);
+}
+
+// Every query, table, data source and database of the real forms reads into
+// our classes and writes back the same properties and fields.
+TEST(StreamingCorpus, DataComponentsOfRealFormsWriteBackAsTheyWere)
+{
+    const QString Dir = CorpusDir();
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "the corpus of real form files is not present";
+    RegisterDbClasses();
+    int Seen = 0;
+    QDir Root(Dir);
+    for (const QString& Sub : Root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& Name : QDir(Root.filePath(Sub)).entryList({"*.dfm"}, QDir::Files)) {
+            QFile F(Root.filePath(Sub + "/" + Name));
+            ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+            TStreamObject Tree;
+            try {
+                Tree = TTextForm::Read(F.readAll());
+            } catch (const Exception&) {
+                continue; // the text form's own tests cover the files
+            }
+            std::vector<const TStreamObject*> Objects;
+            CollectDbObjects(Tree, Objects);
+            for (const TStreamObject* O : Objects) {
+                SCOPED_TRACE((Name + ": " + O->Name).toStdString());
+                bool Known = true;
+                for (const TStreamObject& C : O->Children)
+                    Known = Known && FindClass(C.ClassName) && !FindClass(C.ClassName)->Generic;
+                if (!Known)
+                    continue; // a field kind we do not model
+                std::unique_ptr<TComponent> C(TComponentStream::FromObject(*O));
+                ASSERT_NE(C, nullptr);
+                const TStreamObject Back = TComponentStream::ToObject(*C);
+                EXPECT_EQ(QString::fromLatin1(TTextForm::Write(Back)), QString::fromLatin1(TTextForm::Write(*O)));
+                ++Seen;
+            }
+        }
+    EXPECT_GT(Seen, 0);
 }
 
 } // namespace

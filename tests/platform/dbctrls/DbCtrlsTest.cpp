@@ -147,6 +147,20 @@ TEST_F(GridAndEdit, EditOnAClosedDataSetIsEmptyAndReadOnly)
     EXPECT_FALSE(Edit.isReadOnly());
 }
 
+TEST_F(GridAndEdit, ControlsOutliveTheirDataSource)
+{
+    auto Own = std::make_unique<TDataSource>();
+    Own->SetDataSet(Table.get());
+    QLineEdit Edit;
+    new TDBEditLink(&Edit, Own.get(), "FieldAs");
+    TDBGridModel Model(Own.get());
+    EXPECT_EQ(Model.rowCount(), 3);
+    Own.reset();
+    EXPECT_EQ(Model.rowCount(), 0);
+    EXPECT_EQ(Edit.text(), "");
+    Table->Next(); // nothing listens any more
+}
+
 } // namespace
 
 int main(int argc, char** argv)
