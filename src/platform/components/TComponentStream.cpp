@@ -68,11 +68,12 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
             Out.push_back(Extras[I].Property);
 }
 
+// A reference waits, kept as an extra at the place it was read, until the
+// whole tree is there; resolved, it leaves the extras.
 struct TFixup {
     TComponent* Object;
     const TPropertyDef* Def;
-    QString After;
-    const TStreamProperty* Property;
+    size_t Extra; // index in Object's StreamExtras
 };
 
 // Declarations by lower-case name, per class: every object of a class
@@ -128,7 +129,8 @@ public:
                     throw EReadError(QStringLiteral("Line %1: invalid value for property '%2': component name expected")
                                          .arg(P.Line)
                                          .arg(P.Name));
-                Fixups.push_back(TFixup{C, D, After, &P});
+                Fixups.push_back(TFixup{C, D, C->StreamExtras().size()});
+                C->StreamExtras().push_back(TStreamExtra{After, P});
             } else {
                 try {
                     D->Set(P.Value);
@@ -152,16 +154,19 @@ public:
         for (auto It = Created.rbegin(); It != Created.rend(); ++It)
             if (!It->first->Name().isEmpty())
                 Names.insert(It->first->Name().toLower(), It->first);
-        for (const TFixup& F : Fixups) {
-            const QString& Target = F.Property->Value.Text;
+        // Backwards, so that taking an extra out leaves the indexes of the
+        // object's earlier ones as they were.
+        for (auto It = Fixups.rbegin(); It != Fixups.rend(); ++It) {
+            std::vector<TStreamExtra>& Extras = It->Object->StreamExtras();
+            const TStreamValue& Value = Extras[It->Extra].Property.Value;
             bool Set = false;
-            if (F.Property->Value.IsIdent("nil"))
-                Set = F.Def->SetReference(nullptr);
-            else if (TComponent* C = Names.value(Target.toLower()))
-                Set = F.Def->SetReference(C);
-            // A name outside the tree (another form's component) is kept as read.
-            if (!Set)
-                F.Object->StreamExtras().push_back(TStreamExtra{F.After, *F.Property});
+            if (Value.IsIdent("nil"))
+                Set = It->Def->SetReference(nullptr);
+            else if (TComponent* C = Names.value(Value.Text.toLower()))
+                Set = It->Def->SetReference(C);
+            // A name outside the tree (another form's component) stays as read.
+            if (Set)
+                Extras.erase(Extras.begin() + qsizetype(It->Extra));
         }
     }
 };

@@ -263,6 +263,7 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
                             "  Transparent = False\r\n"
                             "  Left = 8\r\n"
                             "  FontSize = 8\r\n"
+                            "  DataSource = DataModule1.DS\r\n"
                             "  Functions.DATA = (\r\n"
                             "    '0'\r\n"
                             "    #39#39)\r\n"
@@ -278,8 +279,10 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
                             "  Expression = 'SUM(QueryData.Total)'\r\n"
                             "end\r\n";
     std::unique_ptr<TComponent> L(TComponentStream::TextToComponent(Text));
-    EXPECT_EQ(L->StreamExtras().size(), 5u);
+    EXPECT_EQ(L->StreamExtras().size(), 6u);
     EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
+    std::unique_ptr<TComponent> Again(TComponentStream::TextToComponent(TComponentStream::ComponentToText(*L)));
+    EXPECT_EQ(TComponentStream::ComponentToText(*Again), Text);
 }
 
 TEST_F(ComponentStream, RepeatedUnknownPropertiesKeepTheirPlaces)
