@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -110,15 +111,18 @@ int main(int argc, char** argv)
         Sizes = {10000, 100000};
     QTemporaryDir Dir;
     std::printf("%s\n", Layout ? "pages laid out by the engine (TQuickRep)" : "pages built directly");
-    std::printf("%8s %6s %8s %10s %12s %10s %14s\n", "rows", "pages", "data s", "ours s", "QPdfWriter s", "peer s",
-                "peer / ours");
+    std::printf("%8s %6s %8s %10s %12s %10s %14s %10s %10s\n", "rows", "pages", "data s", "ours s", "QPdfWriter s",
+                "peer s", "peer / ours", "ours KB", "peer KB");
     for (int Rows : Sizes) {
         int Pages = 0;
         double DataS = 0;
         const double O = Ours(Rows, Dir.filePath(QStringLiteral("ours.pdf")), Pages, DataS);
         const double Q = WithQt ? ThroughQPdfWriter(Rows, Dir.filePath(QStringLiteral("qt.pdf"))) : -1;
         const double P = WithPeer ? Peer(Rows, Dir.filePath(QStringLiteral("peer.pdf"))) : -1;
-        std::printf("%8d %6d %8.3f %10.3f %12.3f %10.3f %13.1fx\n", Rows, Pages, DataS, O, Q, P, P > 0 ? P / O : 0.0);
+        const qint64 OursKB = QFileInfo(Dir.filePath(QStringLiteral("ours.pdf"))).size() / 1024;
+        const qint64 PeerKB = WithPeer ? QFileInfo(Dir.filePath(QStringLiteral("peer.pdf"))).size() / 1024 : 0;
+        std::printf("%8d %6d %8.3f %10.3f %12.3f %10.3f %13.1fx %10lld %10lld\n", Rows, Pages, DataS, O, Q, P,
+                    P > 0 ? P / O : 0.0, OursKB, PeerKB);
         std::fflush(stdout);
     }
 }

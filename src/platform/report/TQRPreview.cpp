@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,8 +114,18 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     FZoomLabel->setMinimumWidth(44);
     BarLayout->addWidget(FZoomLabel);
     Separator();
+    // The style's arrows where it has them; the texts stay as tool tips.
+    auto Icon = [this](QToolButton* B, QStyle::StandardPixmap Pixmap) {
+        const QIcon I = style()->standardIcon(Pixmap, nullptr, B);
+        if (!I.isNull()) {
+            B->setIcon(I);
+            B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    };
     FFirst = Add(QStringLiteral("FirstPageBtn"), QStringLiteral("|<"), QStringLiteral("Prima pagina"), &TQRPreview::GoFirst);
+    Icon(FFirst, QStyle::SP_MediaSkipBackward);
     FPrev = Add(QStringLiteral("PrevPageBtn"), QStringLiteral("<"), QStringLiteral("Pagina anterioara"), &TQRPreview::GoPrevious);
+    Icon(FPrev, QStyle::SP_ArrowLeft);
     FPageEdit = new QSpinBox(Bar);
     FPageEdit->setObjectName(QStringLiteral("PageNumberEdit"));
     FPageEdit->setRange(0, 0);
@@ -133,6 +144,8 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     BarLayout->addWidget(FPageCount);
     FNext = Add(QStringLiteral("NextPageBtn"), QStringLiteral(">"), QStringLiteral("Pagina urmatoare"), &TQRPreview::GoNext);
     FLast = Add(QStringLiteral("LastPageBtn"), QStringLiteral(">|"), QStringLiteral("Ultima pagina"), &TQRPreview::GoLast);
+    Icon(FNext, QStyle::SP_ArrowRight);
+    Icon(FLast, QStyle::SP_MediaSkipForward);
     Separator();
     Add(QStringLiteral("PrinterSetupBtn"), QStringLiteral("Imprimanta..."), QStringLiteral("Configurare imprimanta"),
         &TQRPreview::PrinterSetup);
@@ -154,8 +167,12 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
                 Find(FFindEdit->text());
         });
     });
-    Add(QStringLiteral("FindPrevBtn"), QStringLiteral("^"), QStringLiteral("Rezultatul anterior"), &TQRPreview::FindPreviousClicked);
-    Add(QStringLiteral("FindNextBtn"), QStringLiteral("v"), QStringLiteral("Rezultatul urmator"), &TQRPreview::FindNextClicked);
+    Icon(Add(QStringLiteral("FindPrevBtn"), QStringLiteral("^"), QStringLiteral("Rezultatul anterior"),
+             &TQRPreview::FindPreviousClicked),
+         QStyle::SP_ArrowUp);
+    Icon(Add(QStringLiteral("FindNextBtn"), QStringLiteral("v"), QStringLiteral("Rezultatul urmator"),
+             &TQRPreview::FindNextClicked),
+         QStyle::SP_ArrowDown);
     FFindStatus = new QLabel(Bar);
     FFindStatus->setObjectName(QStringLiteral("FindStatusLabel"));
     FFindStatus->setMinimumWidth(90);

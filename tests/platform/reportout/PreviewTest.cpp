@@ -446,3 +446,54 @@ TEST(PrintJob, ShowsPrintingProgressAndCancels)
 }
 
 } // namespace
+
+#include "../report/TestDataSet.h"
+#include "platform/report/TQRDBText.h"
+#include "platform/report/TQRLabel.h"
+#include "platform/report/TQuickRep.h"
+
+namespace {
+
+TEST(Preview, ShowsALaidOutReportAndPrintsItWithItsSettings)
+{
+    TFakePrinter Fake;
+    TComponent Owner;
+    TTestDataSet Data(TestColumns({{"Name", ftString}}), {});
+    for (int I = 0; I < 150; ++I)
+        Data.Rows.append({QStringLiteral("Client %1").arg(I + 1)});
+    Data.Open();
+    auto* Rep = new TQuickRep(&Owner);
+    Rep->DataSet = &Data;
+    Rep->ReportTitle = QStringLiteral("Clienti");
+    auto* Detail = new TQRBand(&Owner);
+    Detail->BandType = rbDetail;
+    Detail->Height = 24;
+    Detail->SetParentReport(Rep);
+    auto* Name = new TQRDBText(&Owner);
+    Name->DataSet = &Data;
+    Name->DataField = QStringLiteral("Name");
+    Name->Width = 200;
+    Name->SetParent(Detail);
+
+    TScriptedInteraction Script(Report());
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        auto& P = static_cast<TQRPreview&>(Form);
+        EXPECT_EQ(P.Caption(), QStringLiteral("Previzualizare - Clienti"));
+        P.MakeAllPages();
+        EXPECT_GT(P.PageCount(), 1);
+        EXPECT_EQ(P.Find(QStringLiteral("Client 150")), 1);
+        EXPECT_EQ(P.CurrentPage(), P.PageCount());
+        P.SetModalResult(mrOk);
+    });
+    Rep->Preview();
+    Script.Verify();
+
+    // Printing makes the pages again, with the report's copies and range.
+    Rep->PrinterSettings.Copies = 2;
+    Rep->PrinterSettings.FirstPage = 2;
+    Rep->PrinterSettings.LastPage = 2;
+    Rep->Print();
+    EXPECT_EQ(Fake.PrintedPages(), 2);
+}
+
+} // namespace
