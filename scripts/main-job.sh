@@ -28,3 +28,6 @@ else
   echo "No display: what the host loaded from the add-on:"
   QT_QPA_PLATFORM=offscreen "$HOST" "${HOST_ARGS[@]}" --list
 fi
+
+# The headless run of one demo report to PDF, HTML and CSV.
+bash scripts/run-demo.sh

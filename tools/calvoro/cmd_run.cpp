@@ -1,6 +1,5 @@
 #include "tools/calvoro/Commands.h"
 
-int CmdRun(const QStringList&)
-{
-    return CommandError(QStringLiteral("'run' is not available in this build"));
-}
+#include "runner/THeadlessRun.h"
+
+int CmdRun(const QStringList& Args) { return RunReportHeadless(Args); }

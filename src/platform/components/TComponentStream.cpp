@@ -35,32 +35,45 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
         for (size_t J = 0; J < Values.size() && !Done[I]; ++J)
             if (Values[J] && Defs.Items()[J].Name.compare(Extras[I].Property.Name, Qt::CaseInsensitive) == 0)
                 Done[I] = true;
-    auto EmitAfter = [&](const QString& Name, auto& Self) -> void {
-        for (size_t I = 0; I < Extras.size(); ++I)
-            if (!Done[I] && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0) {
-                Done[I] = true;
-                Out.push_back(Extras[I].Property);
-                Self(Extras[I].Property.Name, Self);
-            }
+    // An extra read right after another extra follows that one; otherwise
+    // it follows the declared property it was read after.
+    auto FollowsExtra = [&](size_t I) {
+        return I > 0 && Extras[I - 1].Property.Name.compare(Extras[I].After, Qt::CaseInsensitive) == 0;
     };
-    EmitAfter(QString(), EmitAfter);
+    auto EmitChain = [&](size_t I) {
+        for (; I < Extras.size(); ++I) {
+            if (Done[I])
+                break;
+            Done[I] = true;
+            Out.push_back(Extras[I].Property);
+            if (I + 1 >= Extras.size() || !FollowsExtra(I + 1))
+                break;
+        }
+    };
+    auto EmitAfter = [&](const QString& Name) {
+        for (size_t I = 0; I < Extras.size(); ++I)
+            if (!Done[I] && !FollowsExtra(I) && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0)
+                EmitChain(I);
+    };
+    EmitAfter(QString());
     for (size_t J = 0; J < Values.size(); ++J) {
         const TPropertyDef& D = Defs.Items()[J];
         if (Values[J])
             Out.push_back(TStreamProperty{D.Name, std::move(*Values[J]), 0});
         if (!Extras.empty())
-            EmitAfter(D.Name, EmitAfter);
+            EmitAfter(D.Name);
     }
     for (size_t I = 0; I < Extras.size(); ++I)
         if (!Done[I])
             Out.push_back(Extras[I].Property);
 }
 
+// A reference waits, kept as an extra at the place it was read, until the
+// whole tree is there; resolved, it leaves the extras.
 struct TFixup {
     TComponent* Object;
     const TPropertyDef* Def;
-    QString After;
-    const TStreamProperty* Property;
+    size_t Extra; // index in Object's StreamExtras
 };
 
 // Declarations by lower-case name, per class: every object of a class
@@ -116,7 +129,8 @@ public:
                     throw EReadError(QStringLiteral("Line %1: invalid value for property '%2': component name expected")
                                          .arg(P.Line)
                                          .arg(P.Name));
-                Fixups.push_back(TFixup{C, D, After, &P});
+                Fixups.push_back(TFixup{C, D, C->StreamExtras().size()});
+                C->StreamExtras().push_back(TStreamExtra{After, P});
             } else {
                 try {
                     D->Set(P.Value);
@@ -140,16 +154,19 @@ public:
         for (auto It = Created.rbegin(); It != Created.rend(); ++It)
             if (!It->first->Name().isEmpty())
                 Names.insert(It->first->Name().toLower(), It->first);
-        for (const TFixup& F : Fixups) {
-            const QString& Target = F.Property->Value.Text;
+        // Backwards, so that taking an extra out leaves the indexes of the
+        // object's earlier ones as they were.
+        for (auto It = Fixups.rbegin(); It != Fixups.rend(); ++It) {
+            std::vector<TStreamExtra>& Extras = It->Object->StreamExtras();
+            const TStreamValue& Value = Extras[It->Extra].Property.Value;
             bool Set = false;
-            if (F.Property->Value.IsIdent("nil"))
-                Set = F.Def->SetReference(nullptr);
-            else if (TComponent* C = Names.value(Target.toLower()))
-                Set = F.Def->SetReference(C);
-            // A name outside the tree (another form's component) is kept as read.
-            if (!Set)
-                F.Object->StreamExtras().push_back(TStreamExtra{F.After, *F.Property});
+            if (Value.IsIdent("nil"))
+                Set = It->Def->SetReference(nullptr);
+            else if (TComponent* C = Names.value(Value.Text.toLower()))
+                Set = It->Def->SetReference(C);
+            // A name outside the tree (another form's component) stays as read.
+            if (Set)
+                Extras.erase(Extras.begin() + qsizetype(It->Extra));
         }
     }
 };

@@ -19,7 +19,7 @@
 //       Defs.Boolean("AutoSize", FAutoSize, true);            // default True
 //       Defs.String("Caption", [this] { return FCaption; },
 //                   [this](const QString& V) { SetCaption(V); });
-//       Defs.Float("Size.Values.Height", FHeightMM);          // 58.2083333333333
+//       Defs.Float("Zoom", FZoom, 100, TValueKind::Single);   // Zoom = 75s
 //       Defs.Persistent("Frame", FFrame);                     // Frame.Color, Frame.DrawTop ...
 //       Defs.Font("Font", FFont);                             // Font.Charset ... Font.Style
 //       Defs.Set("Options", FOptions, {"FirstPageHeader", "LastPageFooter"});

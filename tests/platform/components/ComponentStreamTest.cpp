@@ -263,6 +263,7 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
                             "  Transparent = False\r\n"
                             "  Left = 8\r\n"
                             "  FontSize = 8\r\n"
+                            "  DataSource = DataModule1.DS\r\n"
                             "  Functions.DATA = (\r\n"
                             "    '0'\r\n"
                             "    #39#39)\r\n"
@@ -278,7 +279,29 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
                             "  Expression = 'SUM(QueryData.Total)'\r\n"
                             "end\r\n";
     std::unique_ptr<TComponent> L(TComponentStream::TextToComponent(Text));
-    EXPECT_EQ(L->StreamExtras().size(), 5u);
+    EXPECT_EQ(L->StreamExtras().size(), 6u);
+    EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
+    std::unique_ptr<TComponent> Again(TComponentStream::TextToComponent(TComponentStream::ComponentToText(*L)));
+    EXPECT_EQ(TComponentStream::ComponentToText(*Again), Text);
+}
+
+TEST_F(ComponentStream, RepeatedUnknownPropertiesKeepTheirPlaces)
+{
+    const QByteArray Text = "object L: TTestLabel\r\n"
+                            "  X = 1\r\n"
+                            "  Left = 2\r\n"
+                            "  X = 3\r\n"
+                            "  Y = 4\r\n"
+                            "  Frame.Color = clBlack\r\n"
+                            "  Frame.DrawTop = False\r\n"
+                            "  X = 5\r\n"
+                            "  Font.Charset = DEFAULT_CHARSET\r\n"
+                            "  Font.Color = clBlack\r\n"
+                            "  Font.Height = -13\r\n"
+                            "  Font.Name = 'Arial'\r\n"
+                            "  Font.Style = []\r\n"
+                            "end\r\n";
+    std::unique_ptr<TComponent> L(TComponentStream::TextToComponent(Text));
     EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
 }
 

@@ -1,0 +1,167 @@
+// calvoro run of a single-table definition (the demo customer list) over the
+// benchmark-size demo data (100 000 customers) to CSV, side by side with the
+// sqlite3 shell running the same statement on the same data in an SQLite
+// file with ".mode csv". Prints both times (best of three) and their ratio.
+//
+//   bench_runner [--keep DIR]
+// The data, the definition and the SQLite file are made in a temporary
+// folder first (not timed).
+#include "platform/db/paradox/TParadox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+
+namespace {
+
+// What the customer list's statement does, in the shell's words: our
+// dialect sorts a SELECT DISTINCT without ORDER BY on its select list.
+const char* const ShellStatement =
+    "SELECT DISTINCT Clienti.Denumire, Clienti.Judet, Clienti.Localitate, Clienti.Telefon "
+    "FROM Clienti Clienti ORDER BY 1, 2, 3, 4;";
+
+bool Run(const QString& Program, const QStringList& Args, const QByteArray& Input = {}, QByteArray* Out = nullptr)
+{
+    QProcess P;
+    P.setProgram(Program);
+    P.setArguments(Args);
+    P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    P.start();
+    if (!P.waitForStarted())
+        return false;
+    if (!Input.isEmpty())
+        P.write(Input);
+    P.closeWriteChannel();
+    P.waitForFinished(-1);
+    const QByteArray Output = P.readAllStandardOutput();
+    if (Out)
+        *Out = Output;
+    return P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
+}
+
+double BestOf3(const std::function<bool()>& Step)
+{
+    double Best = 1e300;
+    for (int I = 0; I < 3; ++I) {
+        QElapsedTimer T;
+        T.start();
+        if (!Step())
+            return -1;
+        Best = std::min(Best, T.nsecsElapsed() / 1e9);
+    }
+    return Best;
+}
+
+// The customers table, field for field, as SQLite columns.
+bool WriteSqlite(const QString& DbPath, const QString& TablePath)
+{
+    TPxReader Reader(TablePath);
+    sqlite3* Db = nullptr;
+    if (sqlite3_open(QFile::encodeName(DbPath).constData(), &Db) != SQLITE_OK)
+        return false;
+    QStringList Columns, Marks;
+    for (const TPxFieldDef& F : Reader.Info().Fields) {
+        Columns.append(QLatin1Char('"') + F.Name + QLatin1Char('"'));
+        Marks.append(QStringLiteral("?"));
+    }
+    const QByteArray Create = QStringLiteral("CREATE TABLE Clienti (%1)").arg(Columns.join(QStringLiteral(", "))).toUtf8();
+    const QByteArray Insert =
+        QStringLiteral("INSERT INTO Clienti VALUES (%1)").arg(Marks.join(QStringLiteral(", "))).toUtf8();
+    sqlite3_exec(Db, Create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* Stmt = nullptr;
+    sqlite3_prepare_v2(Db, Insert.constData(), -1, &Stmt, nullptr);
+    Reader.ForEach([&](const TPxRecord& R) {
+        for (int I = 0; I < R.size(); ++I) {
+            const QVariant& V = R.at(I);
+            if (V.isNull())
+                sqlite3_bind_null(Stmt, I + 1);
+            else if (V.typeId() == QMetaType::Int || V.typeId() == QMetaType::Bool)
+                sqlite3_bind_int64(Stmt, I + 1, V.toLongLong());
+            else if (V.typeId() == QMetaType::Double)
+                sqlite3_bind_double(Stmt, I + 1, V.toDouble());
+            else if (V.typeId() == QMetaType::QDate)
+                sqlite3_bind_text(Stmt, I + 1, V.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_text(Stmt, I + 1, V.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_step(Stmt);
+        sqlite3_reset(Stmt);
+        return true;
+    });
+    sqlite3_finalize(Stmt);
+    const bool Ok = sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(Db);
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication App(argc, argv);
+    QTextStream Out(stdout);
+    QTemporaryDir Temp;
+    QString Work = Temp.path();
+    const QStringList Args = App.arguments();
+    if (Args.size() == 3 && Args.at(1) == QLatin1String("--keep")) {
+        Work = Args.at(2);
+        QDir().mkpath(Work);
+    }
+    const QDir W(Work);
+    const QString Bin = QStringLiteral(CALVORO_BIN_DIR);
+
+    Out << "making the benchmark data (100 000 customers) in " << Work << Qt::endl;
+    if (!QFile::exists(W.filePath(QStringLiteral("data/Clienti.DB")))
+        && !Run(Bin + QStringLiteral("/calvoro_demodata"),
+                {QStringLiteral("--data"), W.filePath(QStringLiteral("data")), QStringLiteral("--catalog"),
+                 W.filePath(QStringLiteral("catalog")), QStringLiteral("--size"), QStringLiteral("bench")})) {
+        Out << "calvoro_demodata failed" << Qt::endl;
+        return 1;
+    }
+    if (!Run(Bin + QStringLiteral("/calvoro_demoreports"), {QStringLiteral("--out"), W.filePath(QStringLiteral("reports"))})) {
+        Out << "calvoro_demoreports failed" << Qt::endl;
+        return 1;
+    }
+    const QString Sqlite = W.filePath(QStringLiteral("clienti.sqlite"));
+    QFile::remove(Sqlite);
+    if (!WriteSqlite(Sqlite, W.filePath(QStringLiteral("data/Clienti.DB")))) {
+        Out << "could not write " << Sqlite << Qt::endl;
+        return 1;
+    }
+
+    const QString Definition = W.filePath(QStringLiteral("reports/Lista_Clienti.rpt"));
+    const QString CalvoroCsv = W.filePath(QStringLiteral("calvoro.csv"));
+    const QString ShellCsv = W.filePath(QStringLiteral("sqlite3.csv"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const double Calvoro = BestOf3([&] {
+        return Run(Bin + QStringLiteral("/calvoro"), {QStringLiteral("run"), Definition, QStringLiteral("--data"),
+                                                      W.filePath(QStringLiteral("data")), QStringLiteral("-o"),
+                                                      CalvoroCsv, QStringLiteral("--no-write-back")});
+    });
+    const QByteArray Script = QByteArray(".mode csv\n.output ") + QFile::encodeName(ShellCsv) + "\n" + ShellStatement + "\n";
+    const double Shell = BestOf3([&] { return Run(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), Sqlite}, Script); });
+    if (Calvoro < 0 || Shell < 0) {
+        Out << (Calvoro < 0 ? "calvoro run" : "sqlite3") << " failed" << Qt::endl;
+        return 1;
+    }
+    auto Rows = [](const QString& Path) {
+        QFile F(Path);
+        return F.open(QIODevice::ReadOnly) ? F.readAll().count('\n') : -1;
+    };
+    Out << QStringLiteral("calvoro run -> CSV   %1 s  (%2 lines)").arg(Calvoro, 0, 'f', 3).arg(Rows(CalvoroCsv)) << Qt::endl;
+    Out << QStringLiteral("sqlite3 .mode csv    %1 s  (%2 lines)").arg(Shell, 0, 'f', 3).arg(Rows(ShellCsv)) << Qt::endl;
+    Out << QStringLiteral("ratio                %1x  (goal: at most 2x)").arg(Calvoro / Shell, 0, 'f', 1) << Qt::endl;
+    return 0;
+}

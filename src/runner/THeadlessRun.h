@@ -1,0 +1,20 @@
+#pragma once
+// A report run without windows ("calvoro run"): the definition goes through
+// the same TFormCommRep::LoadReport as a run from the menu, the -p values
+// answer its prompts (THeadlessInteraction), and the report is made through
+// the same engine into the output file (by its extension: .pdf, .png, .qrp
+// our page file, or the extension of a registered export filter such as
+// .html and .csv) or on a printer. Afterwards the definition is written back
+// (it keeps the orientation and the parameter values of this run) unless
+// --no-write-back was given.
+//
+// Messages go to stderr, "calvoro: " first; the written files are named on
+// stdout. Exit status: 0 when the output was made, 1 when the run failed
+// (the runner's own message, or the error, said why), 2 for bad arguments.
+// Needs a QGuiApplication (offscreen will do).
+#include <QStringList>
+#include <QTextStream>
+
+// On stdout and stderr.
+int RunReportHeadless(const QStringList& Args);
+int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err);

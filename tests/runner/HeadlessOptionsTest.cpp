@@ -1,0 +1,80 @@
+#include "runner/THeadlessOptions.h"
+
+#include "platform/components/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Split(const char* Text)
+{
+    return QString::fromUtf8(Text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(HeadlessOptions, ReadsAFullRun)
+{
+    const THeadlessOptions O = THeadlessOptions::Parse(
+        Split("r.rpt --data /d -p A=1 -p B=x=y -p A=2 -o out.pdf --landscape --no-write-back"));
+    EXPECT_EQ(O.DefinitionFile, QStringLiteral("r.rpt"));
+    EXPECT_EQ(O.DataDir, QStringLiteral("/d"));
+    EXPECT_EQ(O.OutputFile, QStringLiteral("out.pdf"));
+    EXPECT_EQ(O.Orientation, 1);
+    EXPECT_FALSE(O.WriteBack);
+    EXPECT_FALSE(O.Print);
+    QString V;
+    ASSERT_TRUE(O.FindParam(QStringLiteral("A"), V));
+    EXPECT_EQ(V, QStringLiteral("2")); // the last one given
+    ASSERT_TRUE(O.FindParam(QStringLiteral("B"), V));
+    EXPECT_EQ(V, QStringLiteral("x=y"));
+    EXPECT_FALSE(O.FindParam(QStringLiteral("a"), V));
+}
+
+TEST(HeadlessOptions, ReadsAPrintRun)
+{
+    const THeadlessOptions O =
+        THeadlessOptions::Parse(Split("--print --printer PDF --copies 3 r.rpt --data d -p E="));
+    EXPECT_TRUE(O.Print);
+    EXPECT_EQ(O.PrinterName, QStringLiteral("PDF"));
+    EXPECT_EQ(O.Copies, 3);
+    EXPECT_EQ(O.Orientation, -1);
+    EXPECT_TRUE(O.WriteBack);
+    QString V = QStringLiteral("unset");
+    ASSERT_TRUE(O.FindParam(QStringLiteral("E"), V));
+    EXPECT_EQ(V, QString()); // an empty value is a value
+}
+
+struct TBadCase {
+    const char* Args;
+    const char* Message;
+};
+
+class HeadlessOptionsBad : public ::testing::TestWithParam<TBadCase> {};
+
+TEST_P(HeadlessOptionsBad, NamesWhatIsWrong)
+{
+    try {
+        THeadlessOptions::Parse(Split(GetParam().Args));
+        FAIL() << "accepted";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessOptionsBad,
+    ::testing::Values(TBadCase{"--data d -o x.csv", "no definition file given"},
+                      TBadCase{"r.rpt -o x.csv", "no data directory given (--data DIR)"},
+                      TBadCase{"r.rpt --data d", "no output given (-o OUT or --print)"},
+                      TBadCase{"r.rpt --data d -o x.csv --print", "give either -o OUT or --print, not both"},
+                      TBadCase{"r.rpt --data d -o x.csv -o y.csv", "-o given twice"},
+                      TBadCase{"r.rpt --data d -o x.csv --copies 2", "--printer and --copies go with --print"},
+                      TBadCase{"r.rpt --data d --print --copies 0", "--copies takes a number from 1 to 999, not '0'"},
+                      TBadCase{"r.rpt --data d -o x.csv -p NOEQUALS", "-p takes NAME=VALUE, not 'NOEQUALS'"},
+                      TBadCase{"r.rpt --data d -o x.csv -p =v", "-p takes NAME=VALUE, not '=v'"},
+                      TBadCase{"r.rpt --data d -o x.csv --portrait --landscape",
+                               "give either --portrait or --landscape, not both"},
+                      TBadCase{"r.rpt --data d -o x.csv --fast", "unknown option '--fast'"},
+                      TBadCase{"r.rpt s.rpt --data d -o x.csv", "one definition file only ('r.rpt' and 's.rpt')"},
+                      TBadCase{"r.rpt --data", "--data needs a value"}));
+
+} // namespace
