@@ -44,7 +44,9 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     if (!AChange(Registry))
         return;
     QSaveFile Out(AFileName);
-    if (!Out.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write shows in the count below (a buffered
+    // QSaveFile would commit the cut file).
+    if (!Out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ERegistryException(
             QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
     const QByteArray Bytes = Registry.Serialize();

@@ -147,8 +147,10 @@ QImage TQRPainter::PageImage(const TQRPage& Page, int Dpi)
 
 void TQRPainter::SavePng(const TQRPage& Page, const QString& FileName, int Dpi)
 {
+    // Unbuffered, so that a short write fails the save (a buffered QSaveFile
+    // would lose it and commit the cut file).
     QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, File.errorString()));
     if (!PageImage(Page, Dpi).save(&File, "PNG") || !File.commit())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, File.errorString()));

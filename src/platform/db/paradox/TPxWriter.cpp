@@ -501,11 +501,15 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
     if (Blocks > 65535)
         Fail(QStringLiteral("%1 records are more than a table can hold").arg(Count));
 
+    // Unbuffered: a buffered QSaveFile loses a short write (full disk, file
+    // size limit) and still commits the cut file; unbuffered, every write
+    // below is checked.
     QSaveFile Db(FPath);
-    if (!Db.open(QIODevice::WriteOnly))
+    if (!Db.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Fail(Db.errorString());
     const QByteArray Head = Header(Count, int(Blocks), qint32(LastAutoInc));
-    Db.write(Head);
+    if (Db.write(Head) != Head.size())
+        Fail(Db.errorString());
     QByteArray Block(FBlockSize, '\0');
     uchar* B = reinterpret_cast<uchar*>(Block.data());
     qint64 Next = 0;
@@ -529,7 +533,7 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         if (MbPath.isEmpty())
             MbPath = Fi.absolutePath() + QLatin1Char('/') + Fi.completeBaseName() + QStringLiteral(".MB");
         QSaveFile Mb(MbPath);
-        if (!Mb.open(QIODevice::WriteOnly) || Mb.write(FBlobs->Data()) != FBlobs->Data().size() || !Mb.commit())
+        if (!Mb.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || Mb.write(FBlobs->Data()) != FBlobs->Data().size() || !Mb.commit())
             Fail(Mb.errorString());
     }
     if (!Db.commit())
