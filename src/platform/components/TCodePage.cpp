@@ -90,3 +90,14 @@ QString TCodePage::Decode(const char* Data, qsizetype Size) const
         Out[I] = QChar(FToUnicode[uchar(Data[I])]);
     return R;
 }
+
+QByteArray TCodePage::Encode(const QString& Text) const
+{
+    QByteArray R(Text.size(), Qt::Uninitialized);
+    char* Out = R.data();
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const int B = FromUnicode(Text[I].unicode());
+        Out[I] = B < 0 ? '?' : char(B);
+    }
+    return R;
+}

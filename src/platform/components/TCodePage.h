@@ -31,6 +31,8 @@ public:
     }
     QString Decode(const char* Data, qsizetype Size) const;
     QString Decode(const QByteArray& Bytes) const { return Decode(Bytes.constData(), Bytes.size()); }
+    // Characters the code page cannot hold become '?'.
+    QByteArray Encode(const QString& Text) const;
 
 private:
     QString FName;

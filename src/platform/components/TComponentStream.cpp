@@ -19,7 +19,22 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
     TPropertyDefs Defs;
     C.DefineProperties(Defs);
     const std::vector<TStreamExtra>& Extras = C.StreamExtras();
+    if (Defs.Items().empty()) { // a generic component: everything as read
+        for (const TStreamExtra& E : Extras)
+            Out.push_back(E.Property);
+        return;
+    }
+    std::vector<std::optional<TStreamValue>> Values;
+    Values.reserve(Defs.Items().size());
+    for (const TPropertyDef& D : Defs.Items())
+        Values.push_back(D.ValueToWrite());
+    // An extra that a declaration now writes (a reference kept unresolved,
+    // then set) gives way to it.
     std::vector<bool> Done(Extras.size(), false);
+    for (size_t I = 0; I < Extras.size(); ++I)
+        for (size_t J = 0; J < Values.size() && !Done[I]; ++J)
+            if (Values[J] && Defs.Items()[J].Name.compare(Extras[I].Property.Name, Qt::CaseInsensitive) == 0)
+                Done[I] = true;
     auto EmitAfter = [&](const QString& Name, auto& Self) -> void {
         for (size_t I = 0; I < Extras.size(); ++I)
             if (!Done[I] && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0) {
@@ -29,9 +44,10 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
             }
     };
     EmitAfter(QString(), EmitAfter);
-    for (const TPropertyDef& D : Defs.Items()) {
-        if (auto V = D.ValueToWrite())
-            Out.push_back(TStreamProperty{D.Name, std::move(*V), 0});
+    for (size_t J = 0; J < Values.size(); ++J) {
+        const TPropertyDef& D = Defs.Items()[J];
+        if (Values[J])
+            Out.push_back(TStreamProperty{D.Name, std::move(*Values[J]), 0});
         if (!Extras.empty())
             EmitAfter(D.Name, EmitAfter);
     }
@@ -46,6 +62,31 @@ struct TFixup {
     QString After;
     const TStreamProperty* Property;
 };
+
+// Declarations by lower-case name, per class: every object of a class
+// declares the same names in the same order.
+const QHash<QString, int>& DefIndex(const QString& ClassName, const TPropertyDefs& Defs)
+{
+    static QHash<QString, QHash<QString, int>> Cache;
+    auto It = Cache.find(ClassName);
+    if (It == Cache.end() || It->size() != qsizetype(Defs.Items().size())) {
+        QHash<QString, int> Index;
+        for (size_t I = 0; I < Defs.Items().size(); ++I)
+            Index.insert(Defs.Items()[I].Name.toLower(), int(I));
+        It = Cache.insert(ClassName, Index);
+    }
+    return *It;
+}
+
+const TPropertyDef* Find(const TPropertyDefs& Defs, const QHash<QString, int>& Index, const QString& Name)
+{
+    if (Defs.Items().empty())
+        return nullptr;
+    const int I = Index.value(Name.toLower(), -1);
+    if (I >= 0 && Defs.Items()[size_t(I)].Name.compare(Name, Qt::CaseInsensitive) == 0)
+        return &Defs.Items()[size_t(I)];
+    return Defs.Find(Name); // declarations that vary by object
+}
 
 class TTreeReader {
 public:
@@ -64,13 +105,10 @@ public:
         C->SetName(O.Name);
         auto Defs = std::make_unique<TPropertyDefs>();
         C->DefineProperties(*Defs);
-        QHash<QString, const TPropertyDef*> ByName;
-        if (O.Properties.size() > 4)
-            for (const TPropertyDef& D : Defs->Items())
-                ByName.insert(D.Name.toLower(), &D);
+        const QHash<QString, int>& Index = DefIndex(O.ClassName, *Defs);
         QString After;
         for (const TStreamProperty& P : O.Properties) {
-            const TPropertyDef* D = ByName.isEmpty() ? Defs->Find(P.Name) : ByName.value(P.Name.toLower());
+            const TPropertyDef* D = Find(*Defs, Index, P.Name);
             if (!D || (!D->Set && !D->IsReference)) {
                 C->StreamExtras().push_back(TStreamExtra{After, P});
             } else if (D->IsReference) {

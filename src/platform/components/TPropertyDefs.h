@@ -193,6 +193,8 @@ public:
     }
     // Count: items now; Resize: make Count default items (the reader calls it
     // once before it sets the items' properties); DefineItem: declare item I.
+    // Item properties are values only: an item property no declaration names
+    // is dropped, and items hold no component references.
     TPropertyDef& Collection(const QString& Name, std::function<int()> Count, std::function<void(int)> Resize,
                              std::function<void(int, TPropertyDefs&)> DefineItem);
 

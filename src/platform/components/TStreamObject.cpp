@@ -26,6 +26,8 @@ TStreamValue TStreamValue::Ident(const QString& V)
     return R;
 }
 
+TStreamValue TStreamValue::Boolean(bool V) { return Ident(V ? QStringLiteral("True") : QStringLiteral("False")); }
+
 TStreamValue TStreamValue::String(const QString& V)
 {
     TStreamValue R;

@@ -28,12 +28,7 @@ enum class TValueKind {
 };
 
 struct TStreamProperty;
-
-struct TStreamItem {
-    std::optional<qint64> Index; // "item [n]"
-    std::vector<TStreamProperty> Properties;
-    bool operator==(const TStreamItem&) const;
-};
+struct TStreamItem;
 
 struct TStreamValue {
     TValueKind Kind = TValueKind::Ident;
@@ -48,7 +43,7 @@ struct TStreamValue {
     static TStreamValue Integer(qint64 V);
     static TStreamValue FloatValue(double V, TValueKind Kind = TValueKind::Extended);
     static TStreamValue Ident(const QString& V);
-    static TStreamValue Boolean(bool V) { return Ident(V ? QStringLiteral("True") : QStringLiteral("False")); }
+    static TStreamValue Boolean(bool V);
     // String, or WString when a character of code 256 or above occurs.
     static TStreamValue String(const QString& V);
     static TStreamValue SetOf(const QStringList& V);
@@ -67,6 +62,12 @@ struct TStreamProperty {
     TStreamValue Value;
     int Line = 0;       // line of the text it was read from; 0 when made in memory
     bool operator==(const TStreamProperty& O) const { return Name == O.Name && Value == O.Value; }
+};
+
+struct TStreamItem {
+    std::optional<qint64> Index; // "item [n]"
+    std::vector<TStreamProperty> Properties;
+    bool operator==(const TStreamItem&) const;
 };
 
 struct TStreamObject {

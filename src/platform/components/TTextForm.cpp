@@ -3,6 +3,8 @@
 #include "platform/components/Exception.h"
 #include "platform/components/TCodePage.h"
 
+#include <QHash>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,16 @@ constexpr int MaxDepth = 200;
 // ---------------------------------------------------------------- writing
 
 void Indent(QByteArray& Out, int Level) { Out.append(qsizetype(Level) * 2, ' '); }
+
+// Names and identifiers are ASCII; written without a temporary.
+void AppendLatin1(QByteArray& Out, const QString& S)
+{
+    const qsizetype At = Out.size();
+    Out.resize(At + S.size());
+    char* P = Out.data() + At;
+    for (QChar C : S)
+        *P++ = char(C.unicode());
+}
 
 void AppendInt(QByteArray& Out, qint64 V)
 {
@@ -92,7 +104,7 @@ void AppendProperties(QByteArray& Out, const std::vector<TStreamProperty>& Props
 {
     for (const TStreamProperty& P : Props) {
         Indent(Out, Level);
-        Out.append(P.Name.toLatin1());
+        AppendLatin1(Out, P.Name);
         Out.append(" = ");
         if (P.Value.IsString() && P.Value.Text.size() > LineChars) {
             Out.append("\r\n");
@@ -118,7 +130,7 @@ void AppendValue(QByteArray& Out, const TStreamValue& V, int Level)
         Out.append(TTextForm::FloatToText(V.Float, V.Kind));
         break;
     case TValueKind::Ident:
-        Out.append(V.Text.toLatin1());
+        AppendLatin1(Out, V.Text);
         break;
     case TValueKind::String:
     case TValueKind::WString:
@@ -129,7 +141,7 @@ void AppendValue(QByteArray& Out, const TStreamValue& V, int Level)
         for (qsizetype I = 0; I < V.Members.size(); ++I) {
             if (I)
                 Out.append(", ");
-            Out.append(V.Members[I].toLatin1());
+            AppendLatin1(Out, V.Members[I]);
         }
         Out.append(']');
         break;
@@ -137,12 +149,19 @@ void AppendValue(QByteArray& Out, const TStreamValue& V, int Level)
         Out.append('(');
         for (const TStreamValue& Item : V.Items) {
             Out.append("\r\n");
-            Indent(Out, Level + 1);
-            // A long string item goes on at the item's own depth.
-            if (Item.IsString())
+            if (Item.IsString() && Item.Text.size() > LineChars) {
+                // A long string starts on a line of its own one level deeper,
+                // leaving the item's line empty.
+                Out.append("\r\n");
+                Indent(Out, Level + 2);
+                AppendString(Out, Item.Text, Level + 2);
+            } else if (Item.IsString()) {
+                Indent(Out, Level + 1);
                 AppendString(Out, Item.Text, Level + 1);
-            else
+            } else {
+                Indent(Out, Level + 1);
                 AppendValue(Out, Item, Level + 1);
+            }
         }
         Out.append(')');
         break;
@@ -240,6 +259,10 @@ private:
             ++P;
     }
 
+    // Names and identifiers repeat through a text; one shared copy of each
+    // spares an allocation per property.
+    QHash<QByteArrayView, QString> FInterned;
+
     bool AtIdent() const { return P != End && IsIdentStart(*P); }
     QString ReadIdent(const char* What)
     {
@@ -248,7 +271,13 @@ private:
         const char* Start = P;
         while (P != End && IsIdentChar(*P))
             ++P;
-        return QString::fromLatin1(Start, P - Start);
+        const QByteArrayView Key(Start, P - Start);
+        auto It = FInterned.constFind(Key);
+        if (It != FInterned.constEnd())
+            return *It;
+        if (FInterned.size() > 4096)
+            return QString::fromLatin1(Start, P - Start);
+        return *FInterned.insert(Key, QString::fromLatin1(Start, P - Start));
     }
     // The identifier at P without consuming it.
     QByteArray PeekIdent() const
@@ -348,6 +377,16 @@ private:
             Prop.Line = Line;
             Prop.Name = ReadIdent("property name");
             Expect('=', "'='");
+            // The value starts on the property's line; only a long string
+            // starts on the next one.
+            SkipSpaces();
+            if (P == End || *P == '\r' || *P == '\n') {
+                SkipBlanks();
+                if (P == End || (*P != '\'' && *P != '#')) {
+                    Line = Prop.Line;
+                    Error("value");
+                }
+            }
             Prop.Value = ReadValue(Depth);
             Props.push_back(std::move(Prop));
         }
@@ -430,7 +469,11 @@ private:
                         ++P;
                     if (P == End || *P != '\'')
                         Fail(QStringLiteral("unterminated string"));
-                    S.append(CP.Decode(Run, P - Run));
+                    const qsizetype At = S.size();
+                    S.resize(At + (P - Run));
+                    QChar* Out = S.data() + At;
+                    for (const char* Q = Run; Q != P; ++Q)
+                        *Out++ = QChar(CP.ToUnicode(uchar(*Q)));
                     ++P;
                     if (P != End && *P == '\'') { // '' inside a run is an apostrophe
                         S.append(QLatin1Char('\''));
@@ -622,10 +665,10 @@ void Write(const TStreamObject& O, QByteArray& Out, int Level)
     case TStreamObject::skInline: Out.append("inline "); break;
     }
     if (!O.Name.isEmpty()) {
-        Out.append(O.Name.toLatin1());
+        AppendLatin1(Out, O.Name);
         Out.append(": ");
     }
-    Out.append(O.ClassName.toLatin1());
+    AppendLatin1(Out, O.ClassName);
     if (O.Position) {
         Out.append(" [");
         AppendInt(Out, *O.Position);
@@ -664,7 +707,9 @@ QByteArray FloatToText(double Value, TValueKind Kind)
     // Shortest digits that read back to the same value, then laid out in the
     // general form: plain decimals, an exponent only for very large or small values.
     char Buf[64];
-    std::to_chars_result R = Kind == TValueKind::Single
+    // A single beyond the range of float keeps its double digits.
+    const bool AsSingle = Kind == TValueKind::Single && std::isfinite(float(Value)) && float(Value) != 0;
+    std::to_chars_result R = AsSingle
         ? std::to_chars(Buf, Buf + sizeof(Buf), float(Value), std::chars_format::scientific)
         : std::to_chars(Buf, Buf + sizeof(Buf), Value, std::chars_format::scientific);
     const char* P = Buf;

@@ -49,12 +49,12 @@ TKeys LatinKeys(char32_t C)
     case 0x00CE: return {Letter('i', 1), 0, 1};
     case 0x0219: return {Letter('s', 1), 0, 0};
     case 0x0218: return {Letter('s', 1), 0, 1};
-    case 0x015F: return {Letter('s', 1), 1, 0};
-    case 0x015E: return {Letter('s', 1), 1, 1};
+    case 0x015F: return {Letter('s', 1), 0, 0};
+    case 0x015E: return {Letter('s', 1), 0, 1};
     case 0x021B: return {Letter('t', 1), 0, 0};
     case 0x021A: return {Letter('t', 1), 0, 1};
-    case 0x0163: return {Letter('t', 1), 1, 0};
-    case 0x0162: return {Letter('t', 1), 1, 1};
+    case 0x0163: return {Letter('t', 1), 0, 0};
+    case 0x0162: return {Letter('t', 1), 0, 1};
     default: break;
     }
     for (const TMap& M : Map)
@@ -120,7 +120,20 @@ inline char32_t Next(const unsigned char*& P, const unsigned char* End)
     return C;
 }
 
-// Compares one level; Level 0 primary, 1 accent and case.
+// The comma-below letters are the cedilla ones: code page 1250 stores only
+// the latter, while keyboards type the former.
+inline char32_t Folded(char32_t C)
+{
+    switch (C) {
+    case 0x0218: return 0x015E;
+    case 0x0219: return 0x015F;
+    case 0x021A: return 0x0162;
+    case 0x021B: return 0x0163;
+    default: return C;
+    }
+}
+
+// Compares one level; Level 0 primary, 1 accent and case, 2 code points.
 int CompareLevel(const unsigned char* A, const unsigned char* EndA, const unsigned char* B,
                  const unsigned char* EndB, int Level)
 {
@@ -132,8 +145,15 @@ int CompareLevel(const unsigned char* A, const unsigned char* EndA, const unsign
             ++B;
             continue;
         }
-        const TKeys Ka = KeysOf(Next(A, EndA));
-        const TKeys Kb = KeysOf(Next(B, EndB));
+        const char32_t Ca = Next(A, EndA);
+        const char32_t Cb = Next(B, EndB);
+        if (Level == 2) {
+            if (Folded(Ca) != Folded(Cb))
+                return Folded(Ca) < Folded(Cb) ? -1 : 1;
+            continue;
+        }
+        const TKeys Ka = KeysOf(Ca);
+        const TKeys Kb = KeysOf(Cb);
         if (Ka.Primary != Kb.Primary)
             return Ka.Primary < Kb.Primary ? -1 : 1;
         if (Level == 1) {
@@ -165,10 +185,7 @@ int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
         return R;
     if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 1))
         return R;
-    const int Common = qMin(LenA, LenB);
-    if (int R = Common > 0 ? memcmp(A, B, size_t(Common)) : 0)
-        return R < 0 ? -1 : 1;
-    return LenA < LenB ? -1 : (LenA > LenB ? 1 : 0);
+    return CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 2);
 }
 
 int TAlphaCollation::Compare(const QString& A, const QString& B)
@@ -180,7 +197,15 @@ int TAlphaCollation::Compare(const QString& A, const QString& B)
 
 bool TAlphaCollation::EqualNoCase(const QString& A, const QString& B)
 {
-    return A.compare(B, Qt::CaseInsensitive) == 0;
+    if (A.size() != B.size())
+        return false;
+    for (int I = 0; I < A.size(); ++I) {
+        const char32_t Ca = Folded(A.at(I).unicode());
+        const char32_t Cb = Folded(B.at(I).unicode());
+        if (Ca != Cb && QChar::toCaseFolded(Ca) != QChar::toCaseFolded(Cb))
+            return false;
+    }
+    return true;
 }
 
 void TAlphaCollation::Register(sqlite3* Db)

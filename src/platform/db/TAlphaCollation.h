@@ -13,12 +13,14 @@
 //      after the Latin letters, in code point order;
 //   2. accents (unaccented first, then by code point), then case (lower case
 //      first);
-//   3. the exact code points.
-// Two values are therefore equal only when they are the same text: "=" and
-// DISTINCT stay exact (case counts), while ORDER BY and the DISTINCT order
-// put "ana" beside "Ana" and "ăla" after every "a..." word. A unique index
-// declared case-insensitive compares with AlphaEqualNoCase (level 1 and the
-// accents of level 2, case ignored).
+//   3. the code points.
+// The Romanian letters with comma below (ș ț, what keyboards type) and with
+// cedilla (ş ţ, all that code page 1250 stores) are the same letter at every
+// level. Otherwise two values are equal only when they are the same text:
+// "=" and DISTINCT stay exact (case and accents count), while ORDER BY and
+// the DISTINCT order put "ana" beside "Ana" and "ăla" after every "a..."
+// word. A unique index declared case-insensitive compares with EqualNoCase
+// (case ignored, accents counted, ș = ş).
 #include <QString>
 
 struct sqlite3;

@@ -3,6 +3,8 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 #include <QFileInfo>
 
 TDBDataSet::TDBDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -48,4 +50,11 @@ void TDBDataSet::ReleaseDatabase()
     if (FDatabase)
         FDatabase->DetachDataSet(this);
     FDatabase = nullptr;
+}
+
+void TDBDataSet::DefineProperties(TPropertyDefs& Defs)
+{
+    TDataSet::DefineProperties(Defs);
+    Defs.String(
+        "DatabaseName", [this] { return FDatabaseName; }, [this](const QString& V) { SetDatabaseName(V); });
 }

@@ -13,6 +13,7 @@ public:
     explicit TDBDataSet(TComponent* AOwner = nullptr);
     ~TDBDataSet() override;
     QString ClassName() const override { return QStringLiteral("TDBDataSet"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     const QString& DatabaseName() const { return FDatabaseName; }
     // Closes the data set first.

@@ -5,6 +5,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 TField* TFields::FindField(const QString& AName) const
 {
     for (TField* F : FItems)
@@ -455,4 +457,44 @@ void TDataSet::DataEvent(TDataEvent AEvent, TField* AField)
 {
     for (TDataSource* S : QList<TDataSource*>(FDataSources))
         S->Notify(AEvent, AField);
+}
+
+void TDataSet::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.Boolean(
+        "Active", [this] { return Active() || FStreamedActive; }, [this](bool V) { FStreamedActive = V; }, false);
+    Defs.Event("AfterOpen", FAfterOpenName);
+    Defs.Event("AfterScroll", FAfterScrollName);
+    Defs.Event("BeforePost", FBeforePostName);
+    Defs.Event("AfterPost", FAfterPostName);
+    Defs.Event("AfterDelete", FAfterDeleteName);
+}
+
+QString TDataSet::HandlerName(const QString& AEvent) const
+{
+    const std::pair<const char*, const QString*> Names[] = {{"AfterOpen", &FAfterOpenName},
+                                                            {"AfterScroll", &FAfterScrollName},
+                                                            {"BeforePost", &FBeforePostName},
+                                                            {"AfterPost", &FAfterPostName},
+                                                            {"AfterDelete", &FAfterDeleteName}};
+    for (const auto& [Name, Value] : Names)
+        if (AEvent.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
+            return *Value;
+    return {};
+}
+
+QList<TComponent*> TDataSet::GetChildren() const
+{
+    QList<TComponent*> Children;
+    for (TField* F : FFields.FItems)
+        if (!F->FDefault)
+            Children.append(F);
+    return Children;
+}
+
+void TDataSet::ReadChild(TComponent* Child)
+{
+    if (auto* F = dynamic_cast<TField*>(Child))
+        F->SetDataSet(this);
 }

@@ -18,6 +18,12 @@
 // Ownership: the data set owns its default fields; persistent fields belong
 // to their owner and only register here. Derived classes call Close() in
 // their destructor.
+//
+// Streaming: persistent fields are the data set's children in a component
+// text. "Active" is written True when the data set is open or was read so;
+// reading it does not open the data set (the database may not be connected
+// yet): the flow that uses it opens it. Event handlers are kept by name (HandlerName) for the
+// form that connects them.
 #include "platform/components/TComponent.h"
 #include "platform/db/TFieldDefs.h"
 
@@ -61,6 +67,11 @@ public:
     explicit TDataSet(TComponent* AOwner = nullptr);
     ~TDataSet() override;
     QString ClassName() const override { return QStringLiteral("TDataSet"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
+    QList<TComponent*> GetChildren() const override;
+    void ReadChild(TComponent* Child) override;
+    // The handler named in a component text for an event ("AfterScroll").
+    QString HandlerName(const QString& AEvent) const;
 
     bool Active() const { return FState != dsInactive; }
     void SetActive(bool AValue);
@@ -156,4 +167,6 @@ private:
     bool FModified = false;
     QVariantList FBuffer; // the record in edit or insert, in column order
     bool FOpening = false;
+    bool FStreamedActive = false;
+    QString FAfterOpenName, FAfterScrollName, FBeforePostName, FAfterPostName, FAfterDeleteName;
 };

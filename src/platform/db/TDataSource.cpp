@@ -1,5 +1,7 @@
 #include "platform/db/TDataSource.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource()
@@ -47,4 +49,18 @@ void TDataSource::Notify(TDataEvent AEvent, TField* AField)
             OnStateChange(this);
     } else if (OnDataChange)
         OnDataChange(this, AField);
+}
+
+void TDataSource::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.Reference(
+        "DataSet", [this]() -> TComponent* { return FDataSet; },
+        [this](TComponent* C) {
+            if (C && !dynamic_cast<TDataSet*>(C))
+                return false;
+            SetDataSet(static_cast<TDataSet*>(C));
+            return true;
+        });
+    Defs.Boolean("Enabled", FEnabled, true);
 }

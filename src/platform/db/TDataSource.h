@@ -19,6 +19,7 @@ public:
     explicit TDataSource(TComponent* AOwner = nullptr);
     ~TDataSource() override;
     QString ClassName() const override { return QStringLiteral("TDataSource"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* ADataSet);

@@ -5,6 +5,8 @@
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/paradox/TParadox.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -109,3 +111,25 @@ void TSession::AddDatabase(TDatabase* ADatabase)
 }
 
 void TSession::RemoveDatabase(TDatabase* ADatabase) { FDatabases.removeAll(ADatabase); }
+
+void TDatabase::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.String("AliasName", FAliasName);
+    Defs.Boolean(
+        "Connected", [this] { return FConnected || FStreamedConnected; }, [this](bool V) { FStreamedConnected = V; },
+        false);
+    Defs.String(
+        "DatabaseName", [this] { return FDatabaseName; }, [this](const QString& V) { SetDatabaseName(V); });
+    // Driver and session have values of their own before any is set: they
+    // are written when one was set or read.
+    Defs.String(
+            "DriverName", [this] { return FDriverName; }, [this](const QString& V) { SetDriverName(V); })
+        .Always()
+        .Stored([this] { return FDriverNameSet; });
+    Defs.Strings("Params", FParams);
+    Defs.String(
+            "SessionName", [this] { return FSessionName; }, [this](const QString& V) { SetSessionName(V); })
+        .Always()
+        .Stored([this] { return FSessionNameSet; });
+}

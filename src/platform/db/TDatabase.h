@@ -25,15 +25,27 @@ public:
     ~TDatabase() override;
 
     QString ClassName() const override { return QStringLiteral("TDatabase"); }
+    // AliasName, DatabaseName, DriverName, Params.Strings, SessionName.
+    // "Connected" is written True when connected or read so; reading it does
+    // not connect.
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     const QString& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString& AName);
     const QString& AliasName() const { return FAliasName; }
     void SetAliasName(const QString& AName) { FAliasName = AName; }
     const QString& DriverName() const { return FDriverName; }
-    void SetDriverName(const QString& AName) { FDriverName = AName; }
+    void SetDriverName(const QString& AName)
+    {
+        FDriverName = AName;
+        FDriverNameSet = true;
+    }
     const QString& SessionName() const { return FSessionName; }
-    void SetSessionName(const QString& AName) { FSessionName = AName; }
+    void SetSessionName(const QString& AName)
+    {
+        FSessionName = AName;
+        FSessionNameSet = true;
+    }
     // Connection parameters, one "NAME=value" a line.
     QStringList& Params() { return FParams; }
     const QStringList& Params() const { return FParams; }
@@ -72,6 +84,9 @@ private:
     QString FSessionName = QStringLiteral("Default");
     QStringList FParams;
     bool FConnected = false;
+    bool FStreamedConnected = false;
+    bool FDriverNameSet = false;
+    bool FSessionNameSet = false;
     QList<TDataSet*> FDataSets; // open data sets, not owned
     std::unique_ptr<TSqlConnection> FSql; // while connected
 };

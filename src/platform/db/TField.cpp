@@ -4,6 +4,8 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDbValue.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 TField::TField(TComponent* AOwner, TFieldType AType) : TComponent(AOwner), FDataType(AType) {}
 
 TField::~TField()
@@ -113,4 +115,20 @@ TField* TField::Create(TFieldType AType, TComponent* AOwner)
     if (AType != ftString && AType != ftFixedChar && AType != ftWideString)
         F->SetSize(0);
     return F;
+}
+
+void TField::DefineProperties(TPropertyDefs& Defs)
+{
+    TComponent::DefineProperties(Defs);
+    Defs.String("DisplayLabel", FDisplayLabel);
+    Defs.Integer("DisplayWidth", FDisplayWidth);
+    Defs.String("FieldName", FFieldName);
+    Defs.Boolean("ReadOnly", FReadOnly);
+    Defs.Boolean("Required", FRequired);
+    Defs.Boolean("Visible", FVisible, true);
+    // Only the kinds whose size is theirs to choose write it.
+    Defs.Integer("Size", FSize, FDataType == ftString ? 20 : 0)
+        .Stored([this] { return FDataType == ftString || FDataType == ftBytes || FDataType == ftVarBytes
+                                || FDataType == ftBCD || FDataType == ftMemo || FDataType == ftBlob
+                                || FDataType == ftGraphic || FDataType == ftFmtMemo; });
 }

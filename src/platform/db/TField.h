@@ -28,6 +28,7 @@ public:
     ~TField() override;
 
     QString ClassName() const override { return QStringLiteral("TField"); }
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     const QString& FieldName() const { return FFieldName; }
     void SetFieldName(const QString& AName) { FFieldName = AName; }

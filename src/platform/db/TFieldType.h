@@ -3,6 +3,7 @@
 // the stored definitions name them ("DataType = ftString", "ParamType =
 // ptInput"). The names convert both ways so the text form can carry them.
 #include <QString>
+#include <QStringList>
 
 enum TFieldType {
     ftUnknown,
@@ -38,6 +39,9 @@ enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 // "ftString" for ftString; FieldTypeFromName returns false for a name that
 // is not a member (and leaves AType alone).
 QString FieldTypeName(TFieldType AType);
+// Every member's name, in enumeration order (for streaming).
+QStringList FieldTypeNames();
+QStringList ParamTypeNames();
 bool FieldTypeFromName(const QString& AName, TFieldType& AType);
 QString ParamTypeName(TParamType AType);
 bool ParamTypeFromName(const QString& AName, TParamType& AType);

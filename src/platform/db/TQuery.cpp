@@ -4,6 +4,12 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSqlConnection.h"
 
+#include "platform/components/TPropertyDefs.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
 TQuery::~TQuery() { Close(); }
@@ -118,4 +124,96 @@ QVariant TQuery::InternalValue(int ARow, int AColumn) const
     if (ARow < 0 || ARow >= FFetched || AColumn < 0 || AColumn >= FColumnCount)
         return {};
     return FRows[size_t(ARow) * size_t(FColumnCount) + size_t(AColumn)];
+}
+
+namespace {
+
+// A parameter's value as a component text holds it, and back.
+TStreamValue ParamValueToStream(const QVariant& V)
+{
+    switch (V.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return TStreamValue::Integer(V.toLongLong());
+    case QMetaType::Double:
+        return TStreamValue::FloatValue(V.toDouble());
+    case QMetaType::Bool:
+        return TStreamValue::Boolean(V.toBool());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        // Days since 30/12/1899, the time of day as the fraction.
+        const QDateTime Dt = V.typeId() == QMetaType::QDate ? QDateTime(V.toDate(), QTime(0, 0)) : V.toDateTime();
+        const double Days = double(QDate(1899, 12, 30).daysTo(Dt.date())) + Dt.time().msecsSinceStartOfDay() / 86400000.0;
+        return TStreamValue::FloatValue(Days, TValueKind::Date);
+    }
+    case QMetaType::QTime:
+        return TStreamValue::FloatValue(V.toTime().msecsSinceStartOfDay() / 86400000.0, TValueKind::Date);
+    default:
+        return TStreamValue::String(V.toString());
+    }
+}
+
+QVariant ParamValueFromStream(const TStreamValue& S)
+{
+    switch (S.Kind) {
+    case TValueKind::Integer:
+        return QVariant(S.Int);
+    case TValueKind::Date: {
+        const qint64 Days = qint64(std::floor(S.Float));
+        const int Ms = int(std::llround((S.Float - double(Days)) * 86400000.0));
+        const QDateTime Dt(QDate(1899, 12, 30).addDays(Days), QTime(0, 0).addMSecs(Ms));
+        return Dt.time() == QTime(0, 0) ? QVariant(Dt.date()) : QVariant(Dt);
+    }
+    case TValueKind::Extended:
+    case TValueKind::Single:
+    case TValueKind::Currency:
+        return QVariant(S.Float);
+    case TValueKind::Ident:
+        if (S.IsIdent("True") || S.IsIdent("False"))
+            return QVariant(S.IsIdent("True"));
+        if (S.IsIdent("Null"))
+            return {};
+        return QVariant(S.Text);
+    default:
+        return QVariant(S.Text);
+    }
+}
+
+} // namespace
+
+void TQuery::DefineProperties(TPropertyDefs& Defs)
+{
+    TDBDataSet::DefineProperties(Defs);
+    Defs.Boolean("ParamCheck", FParamCheck, true);
+    Defs.Strings("SQL", FSQL);
+    Defs.Collection(
+        "ParamData", [this] { return FParams.Count(); },
+        [this](int Count) {
+            FParams.Clear();
+            for (int I = 0; I < Count; ++I)
+                FParams.CreateParam(ftUnknown, QString(), ptUnknown);
+        },
+        [this](int Index, TPropertyDefs& D) {
+            TParam* P = &FParams[Index];
+            D.Enum(
+                "DataType", [P] { return int(P->DataType()); }, [P](int V) { P->SetDataType(TFieldType(V)); },
+                FieldTypeNames())
+                .Always();
+            D.String("Name", [P] { return P->Name(); }, [P](const QString& V) { P->SetName(V); });
+            D.Enum(
+                "ParamType", [P] { return int(P->ParamType()); }, [P](int V) { P->SetParamType(TParamType(V)); },
+                ParamTypeNames())
+                .Always();
+            D.Value(
+                 "Value", [P] { return ParamValueToStream(P->Value()); },
+                 [P](const TStreamValue& V) { P->SetValue(ParamValueFromStream(V)); })
+                .Stored([P] { return !P->IsNull(); });
+        })
+        .Stored([this] { return FParams.Count() > 0; });
+}
+
+void TQuery::Loaded()
+{
+    TDBDataSet::Loaded();
+    SqlChanged();
 }

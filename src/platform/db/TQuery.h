@@ -28,6 +28,11 @@ public:
     explicit TQuery(TComponent* AOwner = nullptr);
     ~TQuery() override;
     QString ClassName() const override { return QStringLiteral("TQuery"); }
+    // SQL.Strings, ParamCheck, and ParamData: one item per parameter with
+    // DataType, Name, ParamType and, when it has one, Value.
+    void DefineProperties(TPropertyDefs& Defs) override;
+    // Rebuilds Params from the statement read (keeping the items read).
+    void Loaded() override;
 
     const QStringList& SQL() const { return FSQL; }
     // Each of these closes the query and, with ParamCheck, rebuilds Params.

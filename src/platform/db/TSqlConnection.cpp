@@ -60,17 +60,42 @@ QString QuoteIdent(const QString& AName)
     return QLatin1Char('"') + S + QLatin1Char('"');
 }
 
-// Dates, times and timestamps as text that sorts like the value.
+// Dates, times and timestamps as text that sorts like the value. Written by
+// hand: these run for every value loaded, and printf is the slow part.
+inline char* Put2(char* P, int V)
+{
+    P[0] = char('0' + V / 10 % 10);
+    P[1] = char('0' + V % 10);
+    return P + 2;
+}
+
 int FormatDate(char* Buf, const QDate& D)
 {
-    return std::snprintf(Buf, 16, "%04d-%02d-%02d", D.year(), D.month(), D.day());
+    int Y = 0, M = 0, Day = 0;
+    D.getDate(&Y, &M, &Day);
+    if (Y < 0 || Y > 9999)
+        return std::snprintf(Buf, 16, "%04d-%02d-%02d", Y, M, Day);
+    char* P = Put2(Put2(Buf, Y / 100), Y % 100);
+    *P++ = '-';
+    P = Put2(P, M);
+    *P++ = '-';
+    P = Put2(P, Day);
+    return int(P - Buf);
 }
 
 int FormatTime(char* Buf, const QTime& T)
 {
-    if (T.msec())
-        return std::snprintf(Buf, 16, "%02d:%02d:%02d.%03d", T.hour(), T.minute(), T.second(), T.msec());
-    return std::snprintf(Buf, 16, "%02d:%02d:%02d", T.hour(), T.minute(), T.second());
+    char* P = Put2(Buf, T.hour());
+    *P++ = ':';
+    P = Put2(P, T.minute());
+    *P++ = ':';
+    P = Put2(P, T.second());
+    if (const int Ms = T.msec()) {
+        *P++ = '.';
+        *P++ = char('0' + Ms / 100);
+        P = Put2(P, Ms % 100);
+    }
+    return int(P - Buf);
 }
 
 const char* const DeniedFunctions[] = {
@@ -160,8 +185,16 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
     }
     if (Allowed)
         return SQLITE_OK;
-    if (Self->FDenied.isEmpty())
-        Self->FDenied = ActionName(AAction, A, B);
+    // Creating a table first writes the schema table: name the creation.
+    const bool Schema = (AAction == SQLITE_INSERT || AAction == SQLITE_UPDATE || AAction == SQLITE_DELETE) && A
+        && qstrnicmp(A, "sqlite_", 7) == 0;
+    if (Self->FDenied.isEmpty() || Self->FDeniedSchema) {
+        Self->FDenied = !Schema ? ActionName(AAction, A, B)
+                                : AAction == SQLITE_INSERT ? QStringLiteral("CREATE")
+                                : AAction == SQLITE_DELETE ? QStringLiteral("DROP")
+                                                           : QStringLiteral("ALTER");
+        Self->FDeniedSchema = Schema;
+    }
     return SQLITE_DENY;
 }
 
@@ -202,18 +235,26 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
 
     TPxReader Reader(Path);
     const TPxTableInfo& Px = Reader.Info();
+    TInternal Internal(this);
+    DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
-    // Two files whose base names differ only in case get names of their own.
-    if (It == FTables.end()) {
-        const QString Base = Stamp.SqlName;
-        for (int Suffix = 2;; ++Suffix) {
-            bool Taken = false;
-            for (const TLoaded& O : FTables)
-                Taken = Taken || O.SqlName.compare(Stamp.SqlName, Qt::CaseInsensitive) == 0;
-            if (!Taken)
-                break;
-            Stamp.SqlName = QStringLiteral("%1_%2").arg(Base).arg(Suffix);
-        }
+    if (It != FTables.end()) {
+        // A statement still reading the old copy keeps it locked: the new
+        // copy then gets a name of its own and the old one goes later.
+        const QByteArray Drop = "DROP TABLE IF EXISTS " + QuoteIdent(It->SqlName).toUtf8();
+        if (sqlite3_exec(FDb, Drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            FStale.append(It->SqlName);
+        FTables.erase(It);
+    }
+    // Names are unique also when base names differ only in case.
+    const QString Base = Info.completeBaseName();
+    for (int Suffix = 2;; ++Suffix) {
+        bool Taken = FStale.contains(Stamp.SqlName, Qt::CaseInsensitive);
+        for (const TLoaded& O : FTables)
+            Taken = Taken || O.SqlName.compare(Stamp.SqlName, Qt::CaseInsensitive) == 0;
+        if (!Taken)
+            break;
+        Stamp.SqlName = QStringLiteral("%1_%2").arg(Base).arg(Suffix);
     }
     QStringList Defs;
     for (const TPxFieldDef& F : Px.Fields) {
@@ -223,10 +264,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     if (Defs.isEmpty())
         throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
 
-    TInternal Internal(this);
     const QString Table = QuoteIdent(Stamp.SqlName);
-    FTables.remove(Key);
-    Exec("DROP TABLE IF EXISTS " + Table.toUtf8());
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
@@ -325,6 +363,15 @@ QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
     return {};
 }
 
+void TSqlConnection::DropStale()
+{
+    for (int I = int(FStale.size()) - 1; I >= 0; --I) {
+        const QByteArray Drop = "DROP TABLE IF EXISTS " + QuoteIdent(FStale[I]).toUtf8();
+        if (sqlite3_exec(FDb, Drop.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            FStale.removeAt(I);
+    }
+}
+
 void TSqlConnection::Forget(const QString& APath)
 {
     const QString Key = QFileInfo(APath).absoluteFilePath().toLower();
@@ -339,6 +386,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     sqlite3_stmt* Stmt = nullptr;
     const char* Tail = nullptr;
     FDenied.clear();
+    FDeniedSchema = false;
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
         const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
@@ -378,6 +426,13 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
     const TSqlDialect Dialect(AStatement);
+    // Functions that reach files or load code: refused by name, also those
+    // this SQLite does not have, so the refusal does not depend on the build.
+    for (const QString& F : Dialect.FunctionNames())
+        for (const char* D : DeniedFunctions)
+            if (F.compare(QLatin1String(D), Qt::CaseInsensitive) == 0)
+                throw EDatabaseError(QStringLiteral("Statement not allowed: function %1 (only statements that read data can be run)")
+                                         .arg(F));
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
         QString TableFor(const QString& AFile) override { return Self->LoadTable(AFile); }

@@ -74,12 +74,15 @@ private:
     class TInternal; // lets the connection's own statements past the authorizer
     static int Authorize(void* AThis, int AAction, const char* A, const char* B, const char* Db, const char* Trigger);
     void Exec(const QByteArray& ASql);
+    void DropStale();
     sqlite3_stmt* Compile(const QString& ASql, bool ACheckTail);
 
     QString FDirectory;
     sqlite3* FDb = nullptr;
     QHash<QString, TLoaded> FTables; // by the lower-case path of the file
+    QStringList FStale;              // old copies still read by a statement
     int FInternal = 0;
-    QString FDenied;                 // the action the authorizer refused last
+    QString FDenied;                 // the action the authorizer refused
+    bool FDeniedSchema = false;      // FDenied is a write of the schema table
     int FLoadCount = 0;
 };

@@ -43,7 +43,7 @@ QString BaseOf(const QString& AName)
 }
 
 const char* const ClauseWords[] = {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
-                                   "WINDOW", "OFFSET", "BY"};
+                                   "WINDOW", "OFFSET", "BY", "SET", "VALUES", "DEFAULT", "RETURNING"};
 const char* const JoinWords[] = {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL"};
 
 bool InList(const QString& AUpper, const char* const* AList, int ACount)
@@ -203,7 +203,10 @@ void TSqlDialect::Classify()
                 F = TFrame{TClause::Select, false, false, false, F.ItemIsSub, -1};
                 continue;
             }
-            if (U == QLatin1String("FROM")) {
+            // The target of a write names a table like FROM does, so that the
+            // refusal speaks of the write and not of a missing table.
+            const bool Write = IsWord(0, "INSERT") || IsWord(0, "REPLACE");
+            if (U == QLatin1String("FROM") || (U == QLatin1String("INTO") && Write) || U == QLatin1String("UPDATE")) {
                 F.Clause = TClause::From;
                 F.Expect = true;
                 F.AfterTable = F.InOn = false;
@@ -303,6 +306,16 @@ QStringList TSqlDialect::TableFiles() const
             Files.append(T.File);
         }
     return Files;
+}
+
+QStringList TSqlDialect::FunctionNames() const
+{
+    QStringList Names;
+    for (int I = 0; I + 1 < FTokens.size(); ++I)
+        if (FTokens[I].Kind == TKind::Word && FTokens[I].Role == TRole::None && FTokens[I + 1].Kind == TKind::Symbol
+            && FTokens[I + 1].Text == QLatin1Char('('))
+            Names.append(FTokens[I].Text);
+    return Names;
 }
 
 QString TSqlDialect::FirstKeyword() const

@@ -45,6 +45,8 @@ public:
 
     // The files of the tables the statement names (Name.DB), once each.
     QStringList TableFiles() const;
+    // The names of the functions the statement calls (a word before "(").
+    QStringList FunctionNames() const;
     // The first keyword of the statement, upper case ("SELECT").
     QString FirstKeyword() const;
     TResult Translate(TResolver& AResolver) const;

@@ -5,6 +5,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSqlConnection.h"
 
+#include "platform/components/TPropertyDefs.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -362,4 +364,45 @@ void TTable::InternalDelete(int ARow)
     Write(Records, FInfo);
     FRecords = Records;
     Sort();
+}
+
+void TTable::DefineProperties(TPropertyDefs& Defs)
+{
+    TDBDataSet::DefineProperties(Defs);
+    Defs.Collection(
+            "FieldDefs", [this] { return FFieldDefs.Count(); },
+            [this](int Count) {
+                FFieldDefs.Clear();
+                for (int I = 0; I < Count; ++I)
+                    FFieldDefs.Add(TFieldDef());
+            },
+            [this](int Index, TPropertyDefs& D) {
+                TFieldDef& F = FFieldDefs.Items(Index);
+                D.String("Name", F.Name);
+                D.Enum("DataType", F.DataType, FieldTypeNames()).Always();
+                D.Integer("Size", F.Size);
+                D.Boolean("Required", F.Required);
+            })
+        .Stored([this] { return FStoreDefs && FFieldDefs.Count() > 0; });
+    Defs.Collection(
+            "IndexDefs", [this] { return FIndexDefs.Count(); },
+            [this](int Count) {
+                FIndexDefs.Clear();
+                for (int I = 0; I < Count; ++I)
+                    FIndexDefs.Add(TIndexDef());
+            },
+            [this](int Index, TPropertyDefs& D) {
+                TIndexDef& I = FIndexDefs.Items(Index);
+                D.String("Name", I.Name);
+                D.String("Fields", I.Fields);
+                D.Set("Options", I.Options,
+                      {"ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive", "ixExpression"});
+            })
+        .Stored([this] { return FStoreDefs && FIndexDefs.Count() > 0; });
+    Defs.String(
+        "IndexFieldNames", [this] { return FIndexFieldNames; }, [this](const QString& V) { SetIndexFieldNames(V); });
+    Defs.Boolean("ReadOnly", FReadOnly);
+    Defs.Boolean("StoreDefs", FStoreDefs);
+    Defs.String(
+        "TableName", [this] { return FTableName; }, [this](const QString& V) { SetTableName(V); });
 }

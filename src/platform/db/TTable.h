@@ -29,6 +29,9 @@ public:
     explicit TTable(TComponent* AOwner = nullptr);
     ~TTable() override;
     QString ClassName() const override { return QStringLiteral("TTable"); }
+    // FieldDefs and IndexDefs (with StoreDefs), IndexFieldNames, ReadOnly,
+    // StoreDefs, TableName.
+    void DefineProperties(TPropertyDefs& Defs) override;
 
     const QString& TableName() const { return FTableName; }
     void SetTableName(const QString& AName);

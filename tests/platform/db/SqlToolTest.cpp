@@ -1,0 +1,74 @@
+// calvoro sql: the result as CSV, parameters, errors on stderr with status 1.
+#include "DbFixture.h"
+
+#include <QProcess>
+
+namespace {
+
+struct TRun {
+    int Status;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+TRun RunSql(const QStringList& AArgs)
+{
+    QProcess P;
+    P.start(QStringLiteral(CALVORO_BINARY_DIR "/bin/calvoro"), QStringList{"sql"} + AArgs);
+    P.waitForFinished(30000);
+    return {P.exitCode(), P.readAllStandardOutput(), P.readAllStandardError()};
+}
+
+using SqlTool = DbFixture;
+
+TEST_F(SqlTool, PrintsTheResultAsCsv)
+{
+    const TRun R = RunSql({"--data", Data(), "-p", "Min=100",
+                           "SELECT DISTINCT Clienti.Nume AS Client, Facturi.Data, Facturi.Total, Facturi.Platita "
+                           "FROM \"Clienti.DB\" Clienti, Facturi WHERE Clienti.Cod = Facturi.CodClient AND Facturi.Total > :Min"});
+    EXPECT_EQ(R.Status, 0) << R.Err.constData();
+    EXPECT_EQ(QString::fromUtf8(R.Out), "Client,Data,Total,Platita\r\n"
+                                        "Alfa Construct,2024-03-01,1500.5,true\r\n"
+                                        "Alfa Construct,2024-03-15,200,false\r\n"
+                                        "Beta Trans,2024-01-20,3000,false\r\n");
+}
+
+TEST_F(SqlTool, QuotesCellsThatHoldACommaOrAQuote)
+{
+    const TRun R = RunSql({"--data", Data(), "SELECT Data, 'a\"b' AS Q FROM Firm WHERE Field = \"Adresa\""});
+    EXPECT_EQ(QString::fromUtf8(R.Out), "Data,Q\r\n\"Str. Lungă 1, Cluj\",\"a\"\"b\"\r\n");
+}
+
+struct TToolError {
+    QStringList Args; // %1 stands for the data directory
+    const char* Message;
+};
+
+class SqlToolErrors : public DbFixture, public ::testing::WithParamInterface<TToolError> {};
+
+TEST_P(SqlToolErrors, GoToStderrWithStatusOne)
+{
+    QStringList Args = GetParam().Args;
+    for (QString& A : Args)
+        A.replace("%1", Data());
+    const TRun R = RunSql(Args);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Out.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(R.Err).trimmed(), QString::fromUtf8(GetParam().Message).replace("%1", Data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, SqlToolErrors,
+    ::testing::Values(
+        TToolError{{"SELECT 1"}, "calvoro: no data directory given (--data DIR)"},
+        TToolError{{"--data", "%1"}, "calvoro: no statement given (see 'calvoro sql --help')"},
+        TToolError{{"--data", "%1", "SELECT Nume FROM Clienti WHERE Cod = :Cod"},
+                   "calvoro: no value for parameter 'Cod' (give -p Cod=VALUE)"},
+        TToolError{{"--data", "%1", "-p", "X=1", "SELECT Nume FROM Clienti"},
+                   "calvoro: the statement has no parameter 'X'"},
+        TToolError{{"--data", "%1", "DELETE FROM Clienti"},
+                   "calvoro: Statement not allowed: DELETE (only statements that read data can be run): not authorized"},
+        TToolError{{"--data", "%1", "SELECT Nume FROM Lipsa"},
+                   "calvoro: Table does not exist: \"Lipsa.DB\" (directory %1)"}));
+
+} // namespace

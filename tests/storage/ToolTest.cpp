@@ -1,0 +1,148 @@
+// calvoro textform and calvoro show, run as a user runs them.
+#include "platform/components/TTextForm.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Byte texts shown as text in failure messages.
+inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    QByteArray Out, Err;
+};
+
+TRun Calvoro(const QStringList& Args)
+{
+    QProcess P;
+    P.start(QStringLiteral(CALVORO_BINARY_DIR "/bin/calvoro"), Args);
+    TRun R;
+    if (!P.waitForFinished(30000))
+        return R;
+    R.Status = P.exitCode();
+    R.Out = P.readAllStandardOutput();
+    R.Err = P.readAllStandardError();
+    return R;
+}
+
+QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
+{
+    const QString Path = Dir.filePath(Name);
+    QFile F(Path);
+    F.open(QIODevice::WriteOnly);
+    F.write(Bytes);
+    return Path;
+}
+
+TEST(CalvoroTextForm, ReproducesTheWritersTextByteForByte)
+{
+    TStreamObject O;
+    O.Name = QStringLiteral("QueryTest");
+    O.ClassName = QStringLiteral("TQuery");
+    O.Properties.push_back({QStringLiteral("SQL.Strings"),
+                            TStreamValue::ListOf({TStreamValue::String(QString(70, 'S')),
+                                                  TStreamValue::String(QStringLiteral("WHERE X = 'a'"))}),
+                            0});
+    O.Properties.push_back({QStringLiteral("Tag"), TStreamValue::FloatValue(2.5, TValueKind::Currency), 0});
+    O.Properties.push_back({QStringLiteral("Data"), TStreamValue::BinaryData(QByteArray(40, '\x5A')), 0});
+    TStreamObject Child;
+    Child.ClassName = QStringLiteral("TQRBand");
+    Child.Properties.push_back({QStringLiteral("Caption"), TStreamValue::String(QString::fromUtf8("Dată")), 0});
+    O.Children.push_back(Child);
+    const QByteArray Text = TTextForm::Write(O);
+    QTemporaryDir Dir;
+    const TRun R = Calvoro({QStringLiteral("textform"), WriteFile(Dir, QStringLiteral("q.txt"), Text)});
+    EXPECT_EQ(R.Status, 0) << R.Err.constData();
+    EXPECT_EQ(R.Out, Text);
+}
+
+TEST(CalvoroTextForm, MalformedTextFailsWithTheLine)
+{
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, QStringLiteral("bad.dfm"), "object A: TX\n  Left = 1\n  Top 2\nend\n");
+    const TRun R = Calvoro({QStringLiteral("textform"), Path});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, QByteArray());
+    EXPECT_EQ(QString::fromUtf8(R.Err), QStringLiteral("calvoro: %1: Line 3: '=' expected\n").arg(Path));
+}
+
+// Real forms of the earlier platform come back as they were but for line
+// ends (ours CR LF) and float digits; a line that differs holds the same value.
+TEST(CalvoroTextForm, ReproducesRealForms)
+{
+    QString Dir;
+    for (const QString& D : {QStringLiteral(CALVORO_SOURCE_DIR "/../shared/corpus/dfm"), QStringLiteral("/work/shared/corpus/dfm")})
+        if (QDir(D).exists()) {
+            Dir = D;
+            break;
+        }
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "the corpus of real form files is not present";
+    int Files = 0;
+    for (QDirIterator It(Dir, {QStringLiteral("*.dfm")}, QDir::Files, QDirIterator::Subdirectories); It.hasNext();) {
+        const QString Path = It.next();
+        SCOPED_TRACE(Path.toStdString());
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Original = F.readAll();
+        const TRun R = Calvoro({QStringLiteral("textform"), Path});
+        ASSERT_EQ(R.Status, 0) << R.Err.constData();
+        EXPECT_EQ(R.Out.count("\r\n"), R.Out.count("\n")); // CR LF throughout
+        const QList<QByteArray> A = QByteArray(Original).replace("\r", "").split('\n');
+        const QList<QByteArray> B = QByteArray(R.Out).replace("\r", "").split('\n');
+        ASSERT_EQ(A.size(), B.size());
+        for (qsizetype I = 0; I < A.size(); ++I) {
+            if (A[I] != B[I]) {
+                EXPECT_TRUE(TTextForm::Read("object X: T\n" + A[I] + "\nend") == TTextForm::Read("object X: T\n" + B[I] + "\nend"))
+                    << A[I].constData() << " / " << B[I].constData();
+            }
+        }
+        ++Files;
+    }
+    EXPECT_GT(Files, 0);
+}
+
+TEST(CalvoroShow, ListsSectionsWithTheQuery)
+{
+    const QByteArray File = "TORVANE RESOURCE START\r\nTheReport\r\nobject QuickRepTmpl: TQuickRep\r\nend\r\n"
+                            "TORVANE RESOURCE END\r\n"
+                            "TORVANE RESOURCE START\r\nTheQuery\r\nobject QueryTest: TQuery\r\n"
+                            "  SQL.Strings = (\r\n    'SELECT * FROM \"Clienti.DB\"'\r\n    'WHERE Judet = :Judet')\r\n"
+                            "  ParamData = <\r\n    item\r\n      DataType = ftString\r\n      Name = 'Judet'\r\n"
+                            "      ParamType = ptInput\r\n    end\r\n    item\r\n      Name = 'X'\r\n    end>\r\n"
+                            "end\r\nTORVANE RESOURCE END\r\n"
+                            "TORVANE RESOURCE START\r\nSummTotal\r\nobject TQRDBCalc\r\nend\r\nTORVANE RESOURCE END\r\n";
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, QStringLiteral("r.rpt"), File);
+    const TRun R = Calvoro({QStringLiteral("show"), Path});
+    EXPECT_EQ(R.Status, 0) << R.Err.constData();
+    EXPECT_EQ(R.Out, QByteArray("TheReport: TQuickRep\n"
+                                "TheQuery: TQuery\n"
+                                "  SQL:\n"
+                                "    SELECT * FROM \"Clienti.DB\"\n"
+                                "    WHERE Judet = :Judet\n"
+                                "  Params:\n"
+                                "    Judet: ftString (ptInput)\n"
+                                "    X: ftUnknown\n"
+                                "SummTotal: TQRDBCalc\n"));
+}
+
+TEST(CalvoroShow, MissingFileIsAnErrorAndIsNotCreated)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("none.rpt"));
+    const TRun R = Calvoro({QStringLiteral("show"), Path});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(QString::fromUtf8(R.Err), QStringLiteral("calvoro: '%1' does not exist\n").arg(Path));
+    EXPECT_FALSE(QFile::exists(Path));
+}
+
+} // namespace
