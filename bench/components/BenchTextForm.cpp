@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -75,14 +77,20 @@ void RegisterAll(const TStreamObject& O)
         RegisterAll(C);
 }
 
+// The median of the rounds' times: the machine is shared, a mean would
+// carry other processes' bursts.
 template <class F>
 double Seconds(int Rounds, F&& Fn)
 {
-    QElapsedTimer T;
-    T.start();
-    for (int I = 0; I < Rounds; ++I)
+    std::vector<double> Times;
+    for (int I = 0; I < Rounds; ++I) {
+        QElapsedTimer T;
+        T.start();
         Fn();
-    return double(T.nsecsElapsed()) / 1e9 / Rounds;
+        Times.push_back(double(T.nsecsElapsed()) / 1e9);
+    }
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
 }
 
 } // namespace
@@ -103,7 +111,7 @@ int main()
     const double WriteAll = Seconds(Rounds, [&] { Sink += size_t(TComponentStream::ComponentToText(*Root).size()); });
     const double ReadAll = Seconds(Rounds, [&] { delete TComponentStream::TextToComponent(Text); });
 
-    std::printf("text form of 10,000 objects: %.2f MB\n", MB);
+    std::printf("text form of 10,000 objects: %.2f MB, median of %d rounds\n", MB, Rounds);
     std::printf("text form   write %8.1f MB/s  read %8.1f MB/s\n", MB / Write, MB / Read);
     std::printf("components  write %8.1f MB/s  read %8.1f MB/s  (through generic components)\n", MB / WriteAll,
                 MB / ReadAll);

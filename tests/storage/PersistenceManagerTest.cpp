@@ -143,6 +143,17 @@ TEST_F(PersistenceManager, FileInAMissingFolderIsAnInOutError)
     }
 }
 
+TEST_F(PersistenceManager, FolderInPlaceOfTheFileIsAnInOutError)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("def.rpt")));
+    try {
+        TPersistenceManager M(Path);
+        FAIL() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': file to open is a directory").arg(Path));
+    }
+}
+
 TEST_F(PersistenceManager, PutReplacesInPlaceAndAppendsNewNames)
 {
     WriteAll(Path, Section("TheReport", {"x"}) + Section("TheQuery", {"y"}));
@@ -333,6 +344,41 @@ TEST_F(PersistenceManager, ReportFormRoundTrip)
         Joined += L + "\r\n";
     EXPECT_EQ(Text, Joined);
     EXPECT_EQ(ReadAll(Path), Section("TheReport", ReportForm) + Section("Copy", ReportForm));
+}
+
+// Definition files the fuzzer found worth keeping: read, every section got
+// where it can be, rewritten, and read back to the same sections.
+TEST_F(PersistenceManager, KeptFuzzInputs)
+{
+    const QDir Data(QStringLiteral(CALVORO_TEST_DATA "/fuzz/definition"));
+    const QStringList Files = Data.entryList(QDir::Files);
+    ASSERT_FALSE(Files.isEmpty());
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        QFile::remove(Path);
+        ASSERT_TRUE(QFile::copy(Data.filePath(Name), Path));
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner);
+        ObjectHolderArray Held;
+        {
+            TPersistenceManager M(Path);
+            for (const ObjectHolder& H : M.Holders()) {
+                TComponent* C = nullptr;
+                try {
+                    M.GetObject(H.Name, C);
+                } catch (const EReadError&) {
+                }
+                delete C;
+            }
+            M.Close();
+            Held = M.Holders();
+        }
+        TPersistenceManager Again(Path);
+        ASSERT_EQ(Again.Holders().size(), Held.size());
+        for (qsizetype I = 0; I < Held.size(); ++I) {
+            EXPECT_EQ(Again.Holders()[I].Name, Held[I].Name);
+            EXPECT_EQ(Again.Holders()[I].Lines, Held[I].Lines);
+        }
+    }
 }
 
 } // namespace

@@ -35,21 +35,33 @@ void WriteProperties(TComponent& C, std::vector<TStreamProperty>& Out)
         for (size_t J = 0; J < Values.size() && !Done[I]; ++J)
             if (Values[J] && Defs.Items()[J].Name.compare(Extras[I].Property.Name, Qt::CaseInsensitive) == 0)
                 Done[I] = true;
-    auto EmitAfter = [&](const QString& Name, auto& Self) -> void {
-        for (size_t I = 0; I < Extras.size(); ++I)
-            if (!Done[I] && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0) {
-                Done[I] = true;
-                Out.push_back(Extras[I].Property);
-                Self(Extras[I].Property.Name, Self);
-            }
+    // An extra read right after another extra follows that one; otherwise
+    // it follows the declared property it was read after.
+    auto FollowsExtra = [&](size_t I) {
+        return I > 0 && Extras[I - 1].Property.Name.compare(Extras[I].After, Qt::CaseInsensitive) == 0;
     };
-    EmitAfter(QString(), EmitAfter);
+    auto EmitChain = [&](size_t I) {
+        for (; I < Extras.size(); ++I) {
+            if (Done[I])
+                break;
+            Done[I] = true;
+            Out.push_back(Extras[I].Property);
+            if (I + 1 >= Extras.size() || !FollowsExtra(I + 1))
+                break;
+        }
+    };
+    auto EmitAfter = [&](const QString& Name) {
+        for (size_t I = 0; I < Extras.size(); ++I)
+            if (!Done[I] && !FollowsExtra(I) && Extras[I].After.compare(Name, Qt::CaseInsensitive) == 0)
+                EmitChain(I);
+    };
+    EmitAfter(QString());
     for (size_t J = 0; J < Values.size(); ++J) {
         const TPropertyDef& D = Defs.Items()[J];
         if (Values[J])
             Out.push_back(TStreamProperty{D.Name, std::move(*Values[J]), 0});
         if (!Extras.empty())
-            EmitAfter(D.Name, EmitAfter);
+            EmitAfter(D.Name);
     }
     for (size_t I = 0; I < Extras.size(); ++I)
         if (!Done[I])

@@ -48,7 +48,7 @@ struct TFont {
     {
         if (HeightSet != 0 && SizeOfHeight(HeightSet) == Size)
             return HeightSet;
-        return -((Size * 96 + 36) / 72);
+        return int(-((qint64(Size) * 96 + 36) / 72));
     }
     void SetHeight(int AHeight)
     {
@@ -57,7 +57,8 @@ struct TFont {
     }
     static int SizeOfHeight(int AHeight)
     {
-        return AHeight < 0 ? (-AHeight * 72 + 48) / 96 : (AHeight * 72 + 48) / 96;
+        const qint64 H = AHeight < 0 ? -qint64(AHeight) : qint64(AHeight);
+        return int((H * 72 + 48) / 96);
     }
     int HeightSet = 0;      // the pixel height last set, 0 when Size alone decides
     bool operator==(const TFont& O) const

@@ -356,6 +356,7 @@ private:
     // Properties, then (for objects) child objects, up to and including "end".
     void ReadBody(std::vector<TStreamProperty>& Props, std::vector<TStreamObject>* Children, int Depth)
     {
+        Props.reserve(8);
         for (;;) {
             SkipBlanks();
             if (P == End)

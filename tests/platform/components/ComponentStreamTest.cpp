@@ -282,6 +282,26 @@ TEST_F(ComponentStream, UnknownPropertiesSurviveARoundTrip)
     EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
 }
 
+TEST_F(ComponentStream, RepeatedUnknownPropertiesKeepTheirPlaces)
+{
+    const QByteArray Text = "object L: TTestLabel\r\n"
+                            "  X = 1\r\n"
+                            "  Left = 2\r\n"
+                            "  X = 3\r\n"
+                            "  Y = 4\r\n"
+                            "  Frame.Color = clBlack\r\n"
+                            "  Frame.DrawTop = False\r\n"
+                            "  X = 5\r\n"
+                            "  Font.Charset = DEFAULT_CHARSET\r\n"
+                            "  Font.Color = clBlack\r\n"
+                            "  Font.Height = -13\r\n"
+                            "  Font.Name = 'Arial'\r\n"
+                            "  Font.Style = []\r\n"
+                            "end\r\n";
+    std::unique_ptr<TComponent> L(TComponentStream::TextToComponent(Text));
+    EXPECT_EQ(TComponentStream::ComponentToText(*L), Text);
+}
+
 TEST_F(ComponentStream, KeptReferenceGivesWayWhenTheReferenceIsSet)
 {
     std::unique_ptr<TComponent> L(

@@ -5,6 +5,8 @@
 #include "platform/components/TCodePage.h"
 #include "platform/components/TTextForm.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,28 @@ TEST(CodePage, NamesAndUndefinedBytes)
     EXPECT_EQ(CP->FromUnicode(u'\u0219'), -1); // ș with a comma is not in the code page
     // A byte the code page leaves undefined reads and writes as itself.
     EXPECT_EQ(CP->FromUnicode(CP->ToUnicode(0x81)), 0x81);
+}
+
+// Inputs the fuzzer found worth keeping: each is refused with EReadError or
+// written as a text that reads back and writes the same again.
+TEST(TextForm, KeptFuzzInputs)
+{
+    const QDir Dir(QStringLiteral(CALVORO_TEST_DATA "/fuzz/textform"));
+    const QStringList Files = Dir.entryList(QDir::Files);
+    ASSERT_FALSE(Files.isEmpty());
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        QFile F(Dir.filePath(Name));
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        TStreamObject O;
+        try {
+            O = TTextForm::Read(F.readAll());
+        } catch (const EReadError&) {
+            continue;
+        }
+        const QByteArray Written = TTextForm::Write(O);
+        EXPECT_EQ(TTextForm::Write(TTextForm::Read(Written)), Written);
+    }
 }
 
 } // namespace
