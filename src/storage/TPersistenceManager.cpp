@@ -5,6 +5,7 @@
 #include "platform/components/TCodePage.h"
 #include "platform/components/TComponent.h"
 #include "platform/components/TComponentStream.h"
+#include "platform/components/TStaleSaveFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -193,6 +194,7 @@ void TPersistenceManager::Save()
     }
     if (!F.commit())
         throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
+    RemoveStaleSaveFiles(FFileName);
 }
 
 void TPersistenceManager::Close() { Save(); }

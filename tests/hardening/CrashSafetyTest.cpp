@@ -4,6 +4,8 @@
 #include "TCrashWriters.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,7 +129,7 @@ TEST_P(CrashSafetyTest, KilledWriterLeavesOldOrNewFileWhole)
     const unsigned Seed = std::random_device{}();
     std::mt19937 Random(Seed);
     std::uniform_int_distribution<long> Delay(0, 2 * FirstWrite.count());
-    int Kills = 0, BeforeFirstWrite = 0, OldState = 0, NewState = 0, Writes = 0;
+    int Kills = 0, LocksLeft = 0, BeforeFirstWrite = 0, OldState = 0, NewState = 0, Writes = 0;
     QByteArray Before = TCrashWriters::Snapshot(C.Kind, Path);
     for (int I = 0; I < 100; ++I) {
         TChild Child(C.Kind, Path);
@@ -135,23 +137,41 @@ TEST_P(CrashSafetyTest, KilledWriterLeavesOldOrNewFileWhole)
         std::this_thread::sleep_for(std::chrono::microseconds(Delay(Random)));
         const int Done = Child.Kill();
         ++Kills;
+        // A writer killed between making a lock file (the registry's, or
+        // one QLockFile takes while it removes a stale lock: ".rmlock",
+        // ".rmlock.rmlock") and writing its owner into it leaves an empty
+        // lock that only its age marks as stale (10 s, 30 s); the next
+        // writer would wait that long for it. A lock that names the dead
+        // writer is taken over at once.
+        if (C.Kind == TKind::Registry)
+            for (const QString& N : FolderFiles(Dir.path()))
+                if (N.startsWith(QLatin1String("registry.reg.lock")) && QFileInfo(Dir.filePath(N)).size() == 0
+                    && QFile::remove(Dir.filePath(N)))
+                    ++LocksLeft;
         Writes += Done;
         if (Done == 0)
             ++BeforeFirstWrite;
         const QByteArray After = TCrashWriters::Snapshot(C.Kind, Path);
-        ASSERT_NE(States.indexOf(After), -1) << "kill " << I + 1 << " (seed " << Seed << ") left a file of "
-                                             << After.size() << " bytes that no whole write makes";
+        ASSERT_NE(States.indexOf(After), -1) << "kill " << I + 1 << " (seed " << Seed << ") left a state of "
+                                             << After.size() << " bytes that no whole write makes"
+                                             << (After.startsWith('<') ? ": " + After.toStdString() : std::string());
         (After == Before ? OldState : NewState)++;
         Before = After;
     }
     std::cout << "[          ] " << qPrintable(TCrashWriters::KindName(C.Kind)) << ": " << Kills << " kills (seed " << Seed
               << ", first write after " << FirstWrite.count() / 1000 << " ms): " << BeforeFirstWrite
               << " before the first write ended, " << Writes << " writes finished; the file was the old one "
-              << OldState << " times, a new one " << NewState << " times\n";
+              << OldState << " times, a new one " << NewState << " times";
+    if (C.Kind == TKind::Registry)
+        std::cout << "; " << LocksLeft << " empty locks left behind";
+    std::cout << "\n";
 
+    // The next successful write: one of the two changes the file (a
+    // registry write that changes nothing writes nothing).
+    TCrashWriters::Write(C.Kind, Path, 0);
     TCrashWriters::Write(C.Kind, Path, 1);
     EXPECT_NE(States.indexOf(TCrashWriters::Snapshot(C.Kind, Path)), -1);
-    EXPECT_EQ(FolderFiles(Dir.path()), C.Files);
+    EXPECT_EQ(FolderFiles(Dir.path()).join(QStringLiteral(", ")).toStdString(), C.Files.join(QStringLiteral(", ")).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "platform/registry/TRegistry.h"
 #include "storage/TPersistenceManager.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 
@@ -103,16 +104,19 @@ void Write(TKind AKind, const QString& APath, int AGen)
 
 QByteArray Snapshot(TKind AKind, const QString& APath)
 {
-    auto Bytes = [](const QString& P) {
-        QFile F(P);
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
-    };
-    QByteArray All = Bytes(APath);
-    if (AKind == TKind::MemoTable) {
-        const QFileInfo Fi(APath);
-        All += "\n<MB>\n" + Bytes(Fi.path() + QLatin1Char('/') + Fi.completeBaseName() + QStringLiteral(".MB"));
+    if (AKind == TKind::Table || AKind == TKind::MemoTable) {
+        // A table is what its reader finds (its .DB and .MB files together).
+        QByteArray Bytes;
+        QDataStream S(&Bytes, QIODevice::WriteOnly);
+        try {
+            S << TPxReader(APath).ReadAll();
+        } catch (const Exception& E) {
+            return "<unreadable> " + E.Message().toUtf8();
+        }
+        return Bytes;
     }
-    return All;
+    QFile F(APath);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
 }
 
 } // namespace TCrashWriters

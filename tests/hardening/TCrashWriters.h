@@ -16,8 +16,8 @@ QString KindName(TKind AKind);
 // Writes generation AGen (0 or 1) of the file at APath.
 void Write(TKind AKind, const QString& APath, int AGen);
 
-// The bytes of the file at APath (and of its .MB file for a memo table),
-// to compare with the states the writes can leave.
+// What the file at APath holds, to compare with the states whole writes
+// leave: its bytes, or for a table the records its reader gives.
 QByteArray Snapshot(TKind AKind, const QString& APath);
 
 } // namespace TCrashWriters

@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include "platform/registry/TRegistry.h"
 
+#include "platform/components/TStaleSaveFiles.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
 
@@ -56,6 +57,12 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     if (!Out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
+    // Under the lock no other writer is at work: what is left beside the
+    // file is a dead writer's, QLockFile's own ".lock.rmlock" (and the
+    // ".rmlock" of that, and so on) included.
+    RemoveStaleSaveFiles(AFileName);
+    for (QString Rm = AFileName + QStringLiteral(".lock.rmlock"); QFile::remove(Rm) || QFileInfo::exists(Rm + QStringLiteral(".rmlock"));)
+        Rm += QStringLiteral(".rmlock");
 }
 } // namespace RegistryStore
 
