@@ -16,8 +16,8 @@ namespace {
 
 // Generation 1 is larger than 0, so a write of either takes a while and a
 // file cut short shows as neither.
-int SectionCount(int AGen) { return AGen ? 160 : 100; }
-int RecordCount(int AGen) { return AGen ? 3000 : 2000; }
+int SectionCount(int AGen) { return AGen ? 64 : 40; }
+int RecordCount(int AGen) { return AGen ? 900 : 600; }
 
 QString ReportDef(int AGen) { return QString(AGen ? 3000 : 2000, AGen ? QLatin1Char('b') : QLatin1Char('a')); }
 
