@@ -14,6 +14,7 @@
 #include "platform/registry/TRegistry.h"
 #include "storage/TPersistenceManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n\"B\"=hex:01,02,\\",
                        "line 4: the value continues past the end of the file"}),
     [](const testing::TestParamInfo<TRegistryFault>& I) { return std::string(I.param.Label); });
+
+// The empty lock files a writer killed at the wrong moment leaves (its own,
+// and QLockFile's ".rmlock" files) do not keep later writers out.
+TEST(RegistryLocks, EmptyLocksOfADeadWriterAreTakenOver)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("registry.reg"));
+    for (const char* Suffix : {".lock", ".lock.rmlock", ".lock.rmlock.rmlock"}) {
+        QFile Lock(Path + QLatin1String(Suffix));
+        ASSERT_TRUE(Lock.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(Lock.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+    TRegistry Reg(Path);
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte\\R"), true));
+    Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/date/R.rpt"));
+    EXPECT_EQ(Reg.ReadString(QStringLiteral("ReportDef")), QStringLiteral("/date/R.rpt"));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
+}
 
 // A string value is what was written, also when it ends in NUL or starts
 // with U+FEFF, and also after another write has rewritten the file.

@@ -3,6 +3,7 @@
 // leaves no temporary file beside it.
 #include "TCrashWriters.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,16 +139,16 @@ TEST_P(CrashSafetyTest, KilledWriterLeavesOldOrNewFileWhole)
         const int Done = Child.Kill();
         ++Kills;
         // A writer killed between making a lock file (the registry's, or
-        // one QLockFile takes while it removes a stale lock: ".rmlock",
-        // ".rmlock.rmlock") and writing its owner into it leaves an empty
-        // lock that only its age marks as stale (10 s, 30 s); the next
-        // writer would wait that long for it. A lock that names the dead
-        // writer is taken over at once.
+        // one QLockFile makes while it breaks a stale lock) and writing its
+        // owner into it leaves it empty; the next writer removes such a
+        // lock once it is a second old. The test ages it rather than wait.
         if (C.Kind == TKind::Registry)
-            for (const QString& N : FolderFiles(Dir.path()))
-                if (N.startsWith(QLatin1String("registry.reg.lock")) && QFileInfo(Dir.filePath(N)).size() == 0
-                    && QFile::remove(Dir.filePath(N)))
+            for (const QString& N : FolderFiles(Dir.path())) {
+                QFile Lock(Dir.filePath(N));
+                if (N.startsWith(QLatin1String("registry.reg.lock")) && Lock.size() == 0 && Lock.open(QIODevice::ReadWrite)
+                    && Lock.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime))
                     ++LocksLeft;
+            }
         Writes += Done;
         if (Done == 0)
             ++BeforeFirstWrite;
