@@ -2,9 +2,11 @@
 #ifndef _WIN32
 #include "platform/registry/TRegistry.h"
 
+#include "platform/components/TStaleSaveFiles.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,24 @@ TRegFile Load(const QString& AFileName)
     return TRegFile::Parse(File.readAll(), AFileName);
 }
 
+namespace {
+// A writer killed between making a lock file and writing its owner into it
+// leaves the file empty, and QLockFile takes such a lock for stale only by
+// its age: 10 s for ours, 30 s for the ".rmlock" it makes while it breaks a
+// stale lock (and that one's ".rmlock"), while writers wait or give up. A
+// live writer fills its lock file at once, so an empty one older than a
+// second is a dead writer's.
+void RemoveEmptyLocks(const QString& ALock)
+{
+    const QDateTime Before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    for (QString P = ALock; P.size() < ALock.size() + 70; P += QStringLiteral(".rmlock")) {
+        const QFileInfo Fi(P);
+        if (Fi.exists() && Fi.size() == 0 && Fi.lastModified().toUTC() < Before)
+            QFile::remove(P);
+    }
+}
+} // namespace
+
 void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& AChange)
 {
     const QFileInfo Info(AFileName);
@@ -36,6 +56,7 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     // A writer holds the lock for milliseconds; one that has held it this
     // long has died with it.
     Lock.setStaleLockTime(10000);
+    RemoveEmptyLocks(AFileName + QStringLiteral(".lock"));
     if (!Lock.tryLock(15000))
         throw ERegistryException(
             QStringLiteral("The registry file '%1' is locked by another program").arg(AFileName));
@@ -58,6 +79,12 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     if (!Out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
+    // Under the lock no other writer is at work: what is left beside the
+    // file is a dead writer's, QLockFile's own ".lock.rmlock" (and the
+    // ".rmlock" of that, and so on) included.
+    RemoveStaleSaveFiles(AFileName);
+    for (QString Rm = AFileName + QStringLiteral(".lock.rmlock"); QFile::remove(Rm) || QFileInfo::exists(Rm + QStringLiteral(".rmlock"));)
+        Rm += QStringLiteral(".rmlock");
 }
 } // namespace RegistryStore
 
