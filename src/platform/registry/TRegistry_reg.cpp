@@ -83,8 +83,13 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     // file is a dead writer's, QLockFile's own ".lock.rmlock" (and the
     // ".rmlock" of that, and so on) included.
     RemoveStaleSaveFiles(AFileName);
-    for (QString Rm = AFileName + QStringLiteral(".lock.rmlock"); QFile::remove(Rm) || QFileInfo::exists(Rm + QStringLiteral(".rmlock"));)
-        Rm += QStringLiteral(".rmlock");
+    // Any depth of them may be left without the levels above it, so the
+    // folder is searched rather than the chain walked.
+    const QDir Folder = Info.absoluteDir();
+    const QString RmPrefix = Info.fileName() + QStringLiteral(".lock.rmlock");
+    for (const QString& Name : Folder.entryList({RmPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        if (Name.startsWith(RmPrefix) && QStringView(Name).mid(RmPrefix.size()).toString().remove(QStringLiteral(".rmlock")).isEmpty())
+            QFile::remove(Folder.filePath(Name));
 }
 } // namespace RegistryStore
 
