@@ -23,6 +23,8 @@ function(calvoro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Helpers shared by the suites: tests/support/.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     CALVORO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     CALVORO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

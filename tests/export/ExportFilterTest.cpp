@@ -2,13 +2,12 @@
 
 #include "export/qrHtml.h"
 #include "platform/components/Exception.h"
+#include "support/TFileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -242,29 +241,6 @@ TEST_P(ExportFailure, ExportNotFinishedLeavesTheOlderFile)
     EXPECT_TRUE(Content().contains("new"));
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("raport.txt")});
 }
-
-// Lowers the process's file size limit for one test: a write past it fails
-// with EFBIG, as on a full disk, whoever runs the test.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit New = FOld;
-        New.rlim_cur = Bytes;
-        setrlimit(RLIMIT_FSIZE, &New);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 TEST_P(ExportFailure, FailedWriteRaisesAndLeavesTheOlderFile)
 {
