@@ -16,6 +16,14 @@ struct TQRFontMap::TFontEntry {
     // Advances of the characters U+0020 to U+017F (Latin, Romanian
     // included), made on first need; -1 until then.
     std::vector<double> Advances;
+    // Numbers (record counts, page numbers) are nearly all distinct, so the
+    // cache above does not help them. When no two digits kern, a run of
+    // digits measures the sum of the digits' own advances, found without
+    // shaping. The advances are kept as Qt gives them (multiples of 1/64
+    // pixel at the measuring size), so the sum is the very value the shaped
+    // text would give. DigitsAdditive: -1 not checked yet, 0 no, 1 yes.
+    int DigitsAdditive = -1;
+    double DigitAdvances[10] = {};
 };
 
 namespace {
@@ -141,9 +149,46 @@ TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
     return *E;
 }
 
+namespace {
+
+bool AllDigits(const QString& Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (QChar C : Text)
+        if (C.unicode() < u'0' || C.unicode() > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TQRFontMap::DigitsAdditive(TFontEntry& E)
+{
+    if (E.DigitsAdditive < 0) {
+        for (int D = 0; D < 10; ++D)
+            E.DigitAdvances[D] = E.Metrics->horizontalAdvance(QString(QChar(u'0' + D)));
+        bool Additive = true;
+        for (int A = 0; A < 10 && Additive; ++A)
+            for (int B = 0; B < 10 && Additive; ++B) {
+                const QChar Digits[] = {QChar(u'0' + A), QChar(u'0' + B)};
+                const QString Pair(Digits, 2);
+                Additive = E.Metrics->horizontalAdvance(Pair) == E.DigitAdvances[A] + E.DigitAdvances[B];
+            }
+        E.DigitsAdditive = Additive ? 1 : 0;
+    }
+    return E.DigitsAdditive == 1;
+}
+
 double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
 {
     TFontEntry& E = Entry(FontIndex);
+    if (AllDigits(Text) && DigitsAdditive(E)) {
+        double Sum = 0;
+        for (QChar C : Text)
+            Sum += E.DigitAdvances[C.unicode() - u'0'];
+        return Sum / MeasureScale;
+    }
     auto It = E.Widths.constFind(Text);
     if (It != E.Widths.constEnd())
         return *It;

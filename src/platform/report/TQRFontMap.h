@@ -71,6 +71,7 @@ private:
     TQRFontMap();
     struct TFontEntry;
     TFontEntry& Entry(int FontIndex);
+    static bool DigitsAdditive(TFontEntry& E);
 
     QList<TFont> FFonts;
     QHash<QString, int> FFontIndex;             // key of a TFont -> index
