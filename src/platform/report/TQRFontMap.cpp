@@ -17,13 +17,16 @@ struct TQRFontMap::TFontEntry {
     // included), made on first need; -1 until then.
     std::vector<double> Advances;
     // Numbers (record counts, page numbers) are nearly all distinct, so the
-    // cache above does not help them. When no two digits kern, a run of
-    // digits measures the sum of the digits' own advances, found without
-    // shaping. The advances are kept as Qt gives them (multiples of 1/64
-    // pixel at the measuring size), so the sum is the very value the shaped
-    // text would give. DigitsAdditive: -1 not checked yet, 0 no, 1 yes.
-    int DigitsAdditive = -1;
+    // cache above does not help them. A run of digits measures the sum of
+    // the digits' own advances and of the kerning of each adjacent pair
+    // ("11" kerns in Liberation Sans, as in Arial), found without shaping.
+    // Both are kept as Qt gives them (multiples of 1/64 pixel at the
+    // measuring size), so the sum is the very value the shaped text gives.
+    // DigitRuns: -1 not set up yet, 0 the font does more than pair kerning
+    // with digits (they are then shaped), 1 set up.
+    int DigitRuns = -1;
     double DigitAdvances[10] = {};
+    double DigitKerns[10][10] = {};
 };
 
 namespace {
@@ -163,32 +166,43 @@ bool AllDigits(const QString& Text)
 
 } // namespace
 
-bool TQRFontMap::DigitsAdditive(TFontEntry& E)
+double TQRFontMap::DigitRunWidth(TFontEntry& E, const QString& Digits)
 {
-    if (E.DigitsAdditive < 0) {
+    double Sum = E.DigitAdvances[Digits.at(0).unicode() - u'0'];
+    for (qsizetype I = 1; I < Digits.size(); ++I) {
+        const int A = Digits.at(I - 1).unicode() - u'0', B = Digits.at(I).unicode() - u'0';
+        Sum += E.DigitKerns[A][B] + E.DigitAdvances[B];
+    }
+    return Sum;
+}
+
+bool TQRFontMap::MeasuresDigitRuns(TFontEntry& E)
+{
+    if (E.DigitRuns < 0) {
         for (int D = 0; D < 10; ++D)
             E.DigitAdvances[D] = E.Metrics->horizontalAdvance(QString(QChar(u'0' + D)));
-        bool Additive = true;
-        for (int A = 0; A < 10 && Additive; ++A)
-            for (int B = 0; B < 10 && Additive; ++B) {
-                const QChar Digits[] = {QChar(u'0' + A), QChar(u'0' + B)};
-                const QString Pair(Digits, 2);
-                Additive = E.Metrics->horizontalAdvance(Pair) == E.DigitAdvances[A] + E.DigitAdvances[B];
+        for (int A = 0; A < 10; ++A)
+            for (int B = 0; B < 10; ++B) {
+                const QChar Pair[] = {QChar(u'0' + A), QChar(u'0' + B)};
+                E.DigitKerns[A][B] =
+                    E.Metrics->horizontalAdvance(QString(Pair, 2)) - E.DigitAdvances[A] - E.DigitAdvances[B];
             }
-        E.DigitsAdditive = Additive ? 1 : 0;
+        // Longer runs must come out as the pairs say, or the font is shaped.
+        E.DigitRuns = 1;
+        for (const char* Run : {"0123456789", "9876543210", "1111111", "1011121314", "7171", "4477"}) {
+            const QString Text = QLatin1String(Run);
+            if (E.Metrics->horizontalAdvance(Text) != DigitRunWidth(E, Text))
+                E.DigitRuns = 0;
+        }
     }
-    return E.DigitsAdditive == 1;
+    return E.DigitRuns == 1;
 }
 
 double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
 {
     TFontEntry& E = Entry(FontIndex);
-    if (AllDigits(Text) && DigitsAdditive(E)) {
-        double Sum = 0;
-        for (QChar C : Text)
-            Sum += E.DigitAdvances[C.unicode() - u'0'];
-        return Sum / MeasureScale;
-    }
+    if (AllDigits(Text) && MeasuresDigitRuns(E))
+        return DigitRunWidth(E, Text) / MeasureScale;
     auto It = E.Widths.constFind(Text);
     if (It != E.Widths.constEnd())
         return *It;

@@ -71,7 +71,8 @@ private:
     TQRFontMap();
     struct TFontEntry;
     TFontEntry& Entry(int FontIndex);
-    static bool DigitsAdditive(TFontEntry& E);
+    static bool MeasuresDigitRuns(TFontEntry& E);
+    static double DigitRunWidth(TFontEntry& E, const QString& Digits);
 
     QList<TFont> FFonts;
     QHash<QString, int> FFontIndex;             // key of a TFont -> index
