@@ -9,6 +9,8 @@
 struct TQRFontMap::TFontEntry {
     QFont Font;
     std::unique_ptr<QFontMetricsF> Metrics;
+    // Asked for every printed text; Qt looks the font engine up each time.
+    double Height = 0, Ascent = 0; // pixels at 96 dpi
     // Widths of texts met before: most report texts repeat (captions, codes,
     // dates); the cache is dropped when it grows large so that a run of
     // distinct numbers does not hold memory for nothing.
@@ -148,6 +150,8 @@ TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
         QFont Big = E->Font;
         Big.setPixelSize(std::max(1, FFonts.at(FontIndex).Size) * 16);
         E->Metrics = std::make_unique<QFontMetricsF>(Big);
+        E->Height = E->Metrics->height() / MeasureScale;
+        E->Ascent = E->Metrics->ascent() / MeasureScale;
     }
     return *E;
 }
@@ -213,9 +217,9 @@ double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
     return W;
 }
 
-double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->height() / MeasureScale; }
+double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Height; }
 
-double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent() / MeasureScale; }
+double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Ascent; }
 
 bool TQRFontMap::FitsOnOneLine(int FontIndex, const QString& Text, double Width)
 {
