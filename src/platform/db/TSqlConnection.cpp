@@ -172,6 +172,8 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
     case SQLITE_READ:
         // Only the loaded tables; the schema tables say nothing a report needs.
         Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0);
+        if (Allowed && A && B)
+            Self->FReads.append({QString::fromUtf8(A), QString::fromUtf8(B)});
         break;
     case SQLITE_FUNCTION: {
         Allowed = true;
@@ -238,6 +240,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     TInternal Internal(this);
     DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
+    const TLoaded Previous = It != FTables.end() ? *It : TLoaded();
     if (It != FTables.end()) {
         // A statement still reading the old copy keeps it locked: the new
         // copy then gets a name of its own and the old one goes later.
@@ -263,34 +266,56 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     }
     if (Defs.isEmpty())
         throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
+    // The columns read so far are loaded again with the rest.
+    Stamp.Wanted = Previous.Columns == Stamp.Columns ? Previous.Wanted
+                                                                                               : QList<bool>(Stamp.Columns.size(), false);
 
-    const QString Table = QuoteIdent(Stamp.SqlName);
+    for (const TPxFieldDef& F : Px.Fields)
+        Stamp.Types.append(int(F.Type));
+    Stamp.Path = Path;
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(Stamp.SqlName), Defs.join(QStringLiteral(", "))).toUtf8());
+    FTables.insert(Key, Stamp);
+    return Stamp.SqlName;
+}
+
+void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
+{
+    TPxReader Reader(ATable.Path);
+    TInternal Internal(this);
+    const QString FileName = QFileInfo(ATable.Path).fileName();
+    const QString Table = QuoteIdent(ATable.SqlName);
+    const int Count = int(ATable.Types.size());
+    if (Reader.Info().Fields.size() != Count)
+        throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read").arg(FileName));
+    // Only the columns wanted get values; the rest stay NULL, unread.
+    QList<int> Columns;
+    for (int C = 0; C < Count; ++C)
+        if (AWanted.at(C))
+            Columns.append(C);
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
-        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Table, Defs.join(QStringLiteral(", "))).toUtf8());
-        QString Marks = QStringLiteral("?");
-        for (int I = 1; I < Defs.size(); ++I)
-            Marks += QLatin1String(",?");
-        const QByteArray Sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Table, Marks).toUtf8();
+        QString Names, Marks;
+        for (int C : Columns) {
+            Names += (Names.isEmpty() ? QString() : QStringLiteral(",")) + QuoteIdent(ATable.Columns.at(C));
+            Marks += Marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        }
+        const QByteArray Sql = Columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Table).toUtf8()
+                                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, Names, Marks).toUtf8();
         int Rc = sqlite3_prepare_v3(FDb, Sql.constData(), int(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Insert, nullptr);
         if (Rc != SQLITE_OK)
-            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
-        QList<TPxFieldType> Types;
-        for (const TPxFieldDef& F : Px.Fields)
-            Types.append(F.Type);
-        const int Count = int(Types.size());
+            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
         char Buf[40];
         // Values go from the record's bytes straight into SQLite: no
         // QVariant per value, texts bound in place as UTF-16.
         Reader.ForEachView([&](const TPxRecordView& R) {
-            for (int C = 0; C < Count; ++C) {
-                const int P = C + 1;
+            for (int P = 1; P <= int(Columns.size()); ++P) {
+                const int C = Columns.at(P - 1);
                 if (R.IsNull(C)) {
                     sqlite3_bind_null(Insert, P);
                     continue;
                 }
-                switch (Types.at(C)) {
+                switch (TPxFieldType(ATable.Types.at(C))) {
                 case TPxFieldType::Alpha:
                 case TPxFieldType::Memo:
                 case TPxFieldType::FmtMemo: {
@@ -338,7 +363,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
             }
             const int StepRc = sqlite3_step(Insert);
             if (StepRc != SQLITE_DONE)
-                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
+                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
             sqlite3_reset(Insert);
             return true;
         });
@@ -351,8 +376,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
         throw;
     }
     ++FLoadCount;
-    FTables.insert(Key, Stamp);
-    return Stamp.SqlName;
+    ATable.Filled = true;
+    ATable.Wanted = AWanted;
 }
 
 QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
@@ -387,6 +412,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     const char* Tail = nullptr;
     FDenied.clear();
     FDeniedSchema = false;
+    FReads.clear();
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
         const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
@@ -435,22 +461,74 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
                                          .arg(F));
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
-        QString TableFor(const QString& AFile) override { return Self->LoadTable(AFile); }
+        QStringList Tables;
+        QString TableFor(const QString& AFile) override
+        {
+            const QString Name = Self->LoadTable(AFile);
+            Tables.append(Name);
+            return Name;
+        }
         QStringList ColumnsOf(const QString& AName) override { return Self->ColumnsOf(AName); }
-    } Resolver;
-    Resolver.Self = this;
-    const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-    QString Text = R.Sql();
-    sqlite3_stmt* Stmt = Compile(Text, true);
-    if (R.NeedsOrder) {
-        // The select list's width is known only once SQLite has expanded "*".
-        const int N = sqlite3_column_count(Stmt);
+    };
+    // A table is filled only with the columns its statements read (SQLite
+    // names each column it reads to the authorizer while it compiles):
+    // report statements name a few columns of wide tables. A later statement
+    // that reads more loads the table again with them.
+    for (;;) {
+        TResolver Resolver;
+        Resolver.Self = this;
+        const TSqlDialect::TResult R = Dialect.Translate(Resolver);
+        QString Text = R.Sql();
+        sqlite3_stmt* Stmt = Compile(Text, true);
+        if (R.NeedsOrder) {
+            // The select list's width is known only once SQLite has expanded "*".
+            const int N = sqlite3_column_count(Stmt);
+            sqlite3_finalize(Stmt);
+            QStringList Order;
+            for (int I = 1; I <= N; ++I)
+                Order.append(QString::number(I));
+            Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
+            Stmt = Compile(Text, true);
+        }
+        bool Again = false;
+        try {
+            Again = FillRead(Resolver.Tables);
+        } catch (...) {
+            sqlite3_finalize(Stmt);
+            throw;
+        }
+        if (!Again)
+            return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
         sqlite3_finalize(Stmt);
-        QStringList Order;
-        for (int I = 1; I <= N; ++I)
-            Order.append(QString::number(I));
-        Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
-        Stmt = Compile(Text, true);
     }
-    return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
+}
+
+bool TSqlConnection::FillRead(const QStringList& ATables)
+{
+    bool Again = false;
+    for (auto It = FTables.begin(); It != FTables.end(); ++It) {
+        TLoaded& T = *It;
+        if (!ATables.contains(T.SqlName))
+            continue;
+        QList<bool> Wanted = T.Wanted;
+        bool More = false;
+        for (const auto& [Table, Column] : std::as_const(FReads)) {
+            if (Table.compare(T.SqlName, Qt::CaseInsensitive) != 0)
+                continue;
+            for (int C = 0; C < T.Columns.size(); ++C)
+                if (!Wanted.at(C) && T.Columns.at(C).compare(Column, Qt::CaseInsensitive) == 0) {
+                    Wanted[C] = true;
+                    More = true;
+                }
+        }
+        if (!T.Filled) {
+            FillTable(T, Wanted);
+        } else if (More) {
+            // Made again with the wider set: the statement is compiled anew.
+            T.Size = -2;
+            T.Wanted = Wanted;
+            Again = true;
+        }
+    }
+    return Again;
 }
