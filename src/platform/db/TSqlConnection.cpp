@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 class TSqlConnection::TInternal {
 public:
@@ -96,6 +98,37 @@ int FormatTime(char* Buf, const QTime& T)
         P = Put2(P, Ms % 100);
     }
     return int(P - Buf);
+}
+
+// UTF-16 to UTF-8 into a reused buffer. A lone surrogate (no code page
+// decodes to one) becomes U+FFFD.
+void ToUtf8(const QString& S, std::string& Out)
+{
+    Out.clear();
+    const char16_t* P = reinterpret_cast<const char16_t*>(S.utf16());
+    const char16_t* End = P + S.size();
+    while (P < End) {
+        char32_t C = *P++;
+        if (C < 0x80) {
+            Out.push_back(char(C));
+            continue;
+        }
+        if (C >= 0xD800 && C <= 0xDBFF && P < End && *P >= 0xDC00 && *P <= 0xDFFF)
+            C = 0x10000 + ((C - 0xD800) << 10) + (char32_t(*P++) - 0xDC00);
+        else if (C >= 0xD800 && C <= 0xDFFF)
+            C = 0xFFFD;
+        if (C < 0x800) {
+            Out.push_back(char(0xC0 | (C >> 6)));
+        } else if (C < 0x10000) {
+            Out.push_back(char(0xE0 | (C >> 12)));
+            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+        } else {
+            Out.push_back(char(0xF0 | (C >> 18)));
+            Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
+            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+        }
+        Out.push_back(char(0x80 | (C & 0x3F)));
+    }
 }
 
 const char* const DeniedFunctions[] = {
@@ -306,8 +339,9 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
         if (Rc != SQLITE_OK)
             RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
         char Buf[40];
+        std::vector<std::string> Utf8(size_t(Columns.size()));
         // Values go from the record's bytes straight into SQLite: no
-        // QVariant per value, texts bound in place as UTF-16.
+        // QVariant per value.
         Reader.ForEachView([&](const TPxRecordView& R) {
             for (int P = 1; P <= int(Columns.size()); ++P) {
                 const int C = Columns.at(P - 1);
@@ -319,8 +353,11 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
                 case TPxFieldType::Alpha:
                 case TPxFieldType::Memo:
                 case TPxFieldType::FmtMemo: {
-                    const QString S = R.AsString(C);
-                    sqlite3_bind_text16(Insert, P, S.utf16(), int(S.size() * 2), SQLITE_TRANSIENT);
+                    // As UTF-8, the database's own encoding, into a buffer
+                    // of the column's that lives until the row is stepped.
+                    std::string& U = Utf8[size_t(P - 1)];
+                    ToUtf8(R.AsString(C), U);
+                    sqlite3_bind_text(Insert, P, U.data(), int(U.size()), SQLITE_STATIC);
                     break;
                 }
                 case TPxFieldType::Short:
