@@ -2,6 +2,7 @@
 // totals, memos, shapes, pictures and the ruled grid.
 #include "platform/components/Exception.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDbValue.h"
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRDataAccess.h"
 #include "platform/report/TQREnumNames_p.h"
@@ -174,11 +175,12 @@ QString TQRDBText::CurrentText() const
     // between makes new default fields, so the next production looks again.
     TField* Field = FField ? FField : DataSet->FieldByName(DataField);
     const_cast<TQRDBText*>(this)->FField = Field;
-    if (Field->IsNull())
+    const QVariant V = Field->Value();
+    if (V.isNull())
         return QString();
     if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
-        return QRFormatFloat(Mask, Field->AsFloat());
-    return QRData::DisplayText(*Field);
+        return QRFormatFloat(Mask, DbToFloat(V));
+    return QRData::DisplayText(*Field, V);
 }
 
 void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }
