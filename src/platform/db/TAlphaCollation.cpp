@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -191,6 +192,12 @@ int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
     // extend one.
     const int Shorter = std::min(LenA, LenB);
     int Same = 0;
+    for (quint64 Wa, Wb; Same + 8 <= Shorter; Same += 8) {
+        std::memcpy(&Wa, Ua + Same, 8);
+        std::memcpy(&Wb, Ub + Same, 8);
+        if (Wa != Wb)
+            break;
+    }
     while (Same < Shorter && Ua[Same] == Ub[Same])
         ++Same;
     if (Same == LenA && Same == LenB)
