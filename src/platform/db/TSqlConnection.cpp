@@ -104,13 +104,14 @@ int FormatTime(char* Buf, const QTime& T)
 // decodes to one) becomes U+FFFD.
 void ToUtf8(const QString& S, std::string& Out)
 {
-    Out.clear();
+    Out.resize(size_t(S.size()) * 3); // the most a UTF-16 unit takes
+    char* O = Out.data();
     const char16_t* P = reinterpret_cast<const char16_t*>(S.utf16());
     const char16_t* End = P + S.size();
     while (P < End) {
         char32_t C = *P++;
         if (C < 0x80) {
-            Out.push_back(char(C));
+            *O++ = char(C);
             continue;
         }
         if (C >= 0xD800 && C <= 0xDBFF && P < End && *P >= 0xDC00 && *P <= 0xDFFF)
@@ -118,17 +119,18 @@ void ToUtf8(const QString& S, std::string& Out)
         else if (C >= 0xD800 && C <= 0xDFFF)
             C = 0xFFFD;
         if (C < 0x800) {
-            Out.push_back(char(0xC0 | (C >> 6)));
+            *O++ = char(0xC0 | (C >> 6));
         } else if (C < 0x10000) {
-            Out.push_back(char(0xE0 | (C >> 12)));
-            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+            *O++ = char(0xE0 | (C >> 12));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
         } else {
-            Out.push_back(char(0xF0 | (C >> 18)));
-            Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+            *O++ = char(0xF0 | (C >> 18));
+            *O++ = char(0x80 | ((C >> 12) & 0x3F));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
         }
-        Out.push_back(char(0x80 | (C & 0x3F)));
+        *O++ = char(0x80 | (C & 0x3F));
     }
+    Out.resize(size_t(O - Out.data()));
 }
 
 const char* const DeniedFunctions[] = {
