@@ -188,12 +188,7 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     TInternal Internal(this);
     Exec("PRAGMA journal_mode=OFF");
-    // A large sort (a report's DISTINCT or ORDER BY over a whole table)
-    // spills sorted runs to temporary files, which SQLite sorts and merges
-    // on worker threads; with temporary data held in memory it would sort
-    // on this thread alone. The files are SQLite's own, deleted as they close.
-    Exec("PRAGMA temp_store=DEFAULT");
-    Exec("PRAGMA threads=4");
+    Exec("PRAGMA temp_store=MEMORY");
 }
 
 TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
