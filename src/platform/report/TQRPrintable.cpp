@@ -39,8 +39,8 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
             std::swap(L.Y1, L.Y2);
         const qint64 Key = qRound64(L.X1 * 1000);
         const qsizetype Fills = Page->Rects.size() + Page->Images.size();
-        auto It = Join->Open.find(Key);
-        if (It != Join->Open.end() && It->Fills == Fills) {
+        const TQRLineJoin::TOpen* It = Join->Find(Key);
+        if (It && It->Fills == Fills) {
             TQRPageLine& Prev = Page->Lines[It->Line];
             // Continues the line above (or overlaps it): the line grows.
             if (Prev.Pen == L.Pen && Prev.PenWidth == L.PenWidth && L.Y1 <= Prev.Y2 + 1e-6 && L.Y1 >= Prev.Y1 - 1e-6) {
@@ -48,7 +48,7 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
                 return;
             }
         }
-        Join->Open.insert(Key, {int(Page->Lines.size()), Fills});
+        Join->Set(Key, int(Page->Lines.size()), Fills);
     }
     Page->AddLine(L);
 }
