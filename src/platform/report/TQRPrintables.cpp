@@ -51,11 +51,26 @@ QString TQRSysData::TextIn(const TQRPrintContext& C) const
 {
     const TFormatSettings& F = FormatSettings();
     QString Value;
+    if (Data == qrsTime || Data == qrsDate || Data == qrsDateTime) {
+        const QDate Date = C.Now.date();
+        const QTime Time = C.Now.time();
+        if (FMadeKind != int(Data) || FMadeDate != Date || FMadeTime != Time || FMadeDateFormat != F.ShortDateFormat
+            || FMadeTimeFormat != F.LongTimeFormat) {
+            FMadeText = Data == qrsTime ? Time.toString(F.LongTimeFormat)
+                      : Data == qrsDate ? Date.toString(F.ShortDateFormat)
+                                        : Date.toString(F.ShortDateFormat) + QLatin1Char(' ') + Time.toString(F.LongTimeFormat);
+            FMadeKind = int(Data);
+            FMadeDate = Date;
+            FMadeTime = Time;
+            FMadeDateFormat = F.ShortDateFormat;
+            FMadeTimeFormat = F.LongTimeFormat;
+        }
+        return Text + FMadeText;
+    }
     switch (Data) {
-    case qrsTime: Value = C.Now.time().toString(F.LongTimeFormat); break;
-    case qrsDate: Value = C.Now.date().toString(F.ShortDateFormat); break;
+    case qrsTime:
+    case qrsDate:
     case qrsDateTime:
-        Value = C.Now.date().toString(F.ShortDateFormat) + QLatin1Char(' ') + C.Now.time().toString(F.LongTimeFormat);
         break;
     case qrsPageNumber: Value = QString::number(C.PageNumber); break;
     case qrsReportTitle: Value = C.Report ? C.Report->ReportTitle : QString(); break;
