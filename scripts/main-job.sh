@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the add-on at work: under a
-# display the demo host opens its window; headless it prints what the host
-# loaded.
+# Installs what is missing, builds, runs a predefined demo report headless to
+# PDF, HTML and CSV (and says where they are), then shows the add-on at work:
+# under a display the demo host opens its window; headless it prints what the
+# host loaded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+export BUILD_DIR
+
+# A predefined demo report, headless, to PDF, HTML and CSV.
+bash scripts/run-demo.sh
+
 HOST="$BUILD_DIR/bin/calvoro-host"
 if [ ! -x "$HOST" ]; then
   echo "The demo host is not built." >&2
@@ -28,6 +34,3 @@ else
   echo "No display: what the host loaded from the add-on:"
   QT_QPA_PLATFORM=offscreen "$HOST" "${HOST_ARGS[@]}" --list
 fi
-
-# The headless run of one demo report to PDF, HTML and CSV.
-bash scripts/run-demo.sh

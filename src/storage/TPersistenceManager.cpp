@@ -5,6 +5,7 @@
 #include "platform/components/TCodePage.h"
 #include "platform/components/TComponent.h"
 #include "platform/components/TComponentStream.h"
+#include "platform/components/TStaleSaveFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +98,13 @@ void TPersistenceManager::Load()
     QFile F(FFileName);
     if (!F.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot read file '%1': %2").arg(Native(FFileName), F.errorString()));
+    // A definition is a few kilobytes; a file this large is not one, and
+    // holding it (and its sections, and their components) could exhaust
+    // memory.
+    if (F.size() > MaxFileSize)
+        throw EInOutError(QStringLiteral("Cannot read file '%1': the file is larger than %2 MB")
+                              .arg(Native(FFileName))
+                              .arg(MaxFileSize >> 20));
     const QByteArray Text = F.readAll();
     if (F.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read file '%1': %2").arg(Native(FFileName), F.errorString()));
@@ -193,6 +201,7 @@ void TPersistenceManager::Save()
     }
     if (!F.commit())
         throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
+    RemoveStaleSaveFiles(FFileName);
 }
 
 void TPersistenceManager::Close() { Save(); }

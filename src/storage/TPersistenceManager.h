@@ -16,7 +16,8 @@
 // definition's code page and are kept as they are.
 //
 // Failures: EInOutError naming the file when it cannot be created, read or
-// written; the streaming errors (EReadError) from GetObject and PutObject.
+// written, or is larger than MaxFileSize (64 MB); the streaming errors
+// (EReadError) from GetObject and PutObject.
 // Used on the user-interface thread, one manager per file at a time.
 #include <QByteArray>
 #include <QList>
@@ -53,6 +54,9 @@ public:
     // The text of the first section of that name (every line followed by
     // CR LF); empty when there is none.
     QByteArray SectionText(const QString& Name) const;
+
+    // Larger files are refused with EInOutError.
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
 
     static const char* const StartMarker; // "TORVANE RESOURCE START"
     static const char* const EndMarker;   // "TORVANE RESOURCE END"

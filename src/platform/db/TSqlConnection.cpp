@@ -458,6 +458,19 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
         if (Rc == SQLITE_AUTH || !FDenied.isEmpty())
             RaiseError(Rc, QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)")
                                .arg(FDenied.isEmpty() ? QStringLiteral("refused") : FDenied));
+        // SQLite may fail such a statement before asking the authorizer
+        // ("DROP TABLE Clienti" names no loaded table): it is refused all
+        // the same, in the same words.
+        static const QStringList Writing = {
+            QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("REPLACE"),
+            QStringLiteral("CREATE"), QStringLiteral("DROP"), QStringLiteral("ALTER"), QStringLiteral("ATTACH"),
+            QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("VACUUM"), QStringLiteral("REINDEX"),
+            QStringLiteral("ANALYZE"), QStringLiteral("BEGIN"), QStringLiteral("COMMIT"), QStringLiteral("END"),
+            QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE")};
+        const QString First = TSqlDialect(ASql).FirstKeyword();
+        if (Writing.contains(First))
+            throw EDatabaseError(
+                QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)").arg(First));
         if (Msg.startsWith(QLatin1String("no such column")))
             RaiseError(Rc, QStringLiteral("Unknown column in statement"));
         if (Msg.contains(QLatin1String("syntax error")) || Msg.contains(QLatin1String("incomplete input"))

@@ -209,8 +209,11 @@ TRegFile TRegFile::Parse(const QByteArray& ABytes, const QString& AFileName)
             } else {
                 const QByteArray Bin = P.HexBytes(Payload, LineNo);
                 if (Type == QLatin1String("hex(1)") || Type == QLatin1String("hex(2)")) {
-                    QString Text = QString::fromUtf16(reinterpret_cast<const char16_t*>(Bin.constData()), Bin.size() / 2);
-                    while (Text.endsWith(QChar(0)))
+                    // Every code unit is text (a leading U+FEFF too); the one
+                    // terminating NUL is not, so what Serialize writes reads back
+                    // as the same string.
+                    QString Text(reinterpret_cast<const QChar*>(Bin.constData()), Bin.size() / 2);
+                    if (Text.endsWith(QChar(0)))
                         Text.chop(1);
                     Value.Data = Text;
                 } else {

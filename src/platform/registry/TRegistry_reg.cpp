@@ -2,9 +2,11 @@
 #ifndef _WIN32
 #include "platform/registry/TRegistry.h"
 
+#include "platform/components/TStaleSaveFiles.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,24 @@ TRegFile Load(const QString& AFileName)
     return TRegFile::Parse(File.readAll(), AFileName);
 }
 
+namespace {
+// A writer killed between making a lock file and writing its owner into it
+// leaves the file empty, and QLockFile takes such a lock for stale only by
+// its age: 10 s for ours, 30 s for the ".rmlock" it makes while it breaks a
+// stale lock (and that one's ".rmlock"), while writers wait or give up. A
+// live writer fills its lock file at once, so an empty one older than a
+// second is a dead writer's.
+void RemoveEmptyLocks(const QString& ALock)
+{
+    const QDateTime Before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    for (QString P = ALock; P.size() < ALock.size() + 70; P += QStringLiteral(".rmlock")) {
+        const QFileInfo Fi(P);
+        if (Fi.exists() && Fi.size() == 0 && Fi.lastModified().toUTC() < Before)
+            QFile::remove(P);
+    }
+}
+} // namespace
+
 void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& AChange)
 {
     const QFileInfo Info(AFileName);
@@ -36,6 +56,7 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     // A writer holds the lock for milliseconds; one that has held it this
     // long has died with it.
     Lock.setStaleLockTime(10000);
+    RemoveEmptyLocks(AFileName + QStringLiteral(".lock"));
     if (!Lock.tryLock(15000))
         throw ERegistryException(
             QStringLiteral("The registry file '%1' is locked by another program").arg(AFileName));
@@ -44,7 +65,9 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     if (!AChange(Registry))
         return;
     QSaveFile Out(AFileName);
-    if (!Out.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write shows in the count below (a buffered
+    // QSaveFile would commit the cut file).
+    if (!Out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ERegistryException(
             QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
     const QByteArray Bytes = Registry.Serialize();
@@ -56,6 +79,17 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     if (!Out.commit())
         throw ERegistryException(
             QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
+    // Under the lock no other writer is at work: what is left beside the
+    // file is a dead writer's, QLockFile's own ".lock.rmlock" (and the
+    // ".rmlock" of that, and so on) included.
+    RemoveStaleSaveFiles(AFileName);
+    // Any depth of them may be left without the levels above it, so the
+    // folder is searched rather than the chain walked.
+    const QDir Folder = Info.absoluteDir();
+    const QString RmPrefix = Info.fileName() + QStringLiteral(".lock.rmlock");
+    for (const QString& Name : Folder.entryList({RmPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        if (Name.startsWith(RmPrefix) && QStringView(Name).mid(RmPrefix.size()).toString().remove(QStringLiteral(".rmlock")).isEmpty())
+            QFile::remove(Folder.filePath(Name));
 }
 } // namespace RegistryStore
 

@@ -213,7 +213,9 @@ class TWriter {
 public:
     explicit TWriter(const QString& APath) : Path(APath), File(APath)
     {
-        if (!File.open(QIODevice::WriteOnly))
+        // Unbuffered, so that the stream sees a short write (a buffered
+        // QSaveFile would lose it and commit the cut file).
+        if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             Fail();
         S.setDevice(&File);
         S.setVersion(StreamVersion);

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QBuffer>
 #include <QSaveFile>
 
 #include <cmath>
@@ -147,9 +148,19 @@ QImage TQRPainter::PageImage(const TQRPage& Page, int Dpi)
 
 void TQRPainter::SavePng(const TQRPage& Page, const QString& FileName, int Dpi)
 {
+    // Encoded in memory first, then one checked write: a write cut short by a
+    // full disk then fails here instead of inside the image codec, whose error
+    // path leaks, and a buffered QSaveFile would even commit the cut file.
+    QByteArray Png;
+    {
+        QBuffer Buffer(&Png);
+        Buffer.open(QIODevice::WriteOnly);
+        if (!PageImage(Page, Dpi).save(&Buffer, "PNG"))
+            throw EInOutError(QStringLiteral("Cannot write file \"%1\": the page could not be encoded").arg(FileName));
+    }
     QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, File.errorString()));
-    if (!PageImage(Page, Dpi).save(&File, "PNG") || !File.commit())
+    if (File.write(Png) != Png.size() || !File.commit())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, File.errorString()));
 }

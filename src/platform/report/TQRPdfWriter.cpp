@@ -701,7 +701,9 @@ void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
 
 TQRPdfWriter::TQRPdfWriter(const QString& FileName) : d(std::make_unique<TQRPdfWriterPrivate>(FileName))
 {
-    if (!d->File.open(QIODevice::WriteOnly))
+    // Unbuffered: every write is checked (a buffered QSaveFile would lose a
+    // short write and commit the cut file).
+    if (!d->File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, d->File.errorString()));
     d->Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     d->Reserve(); // 1 catalog

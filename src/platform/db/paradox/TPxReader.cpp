@@ -425,8 +425,22 @@ QVariant TPxReaderPrivate::Value(int Index, const uchar* Record) const
     return QVariant();
 }
 
+QString PxFormat::PendingPath(const QString& DbPath, const char* Kind)
+{
+    const QFileInfo Fi(DbPath);
+    return Fi.absolutePath() + QStringLiteral("/.") + Fi.completeBaseName().toLower() + QLatin1Char('.')
+           + QLatin1String(Kind) + QStringLiteral("-new");
+}
+
+QString PxFormat::CommittedDbPath(const QString& DbPath)
+{
+    const QString Db = PendingPath(DbPath, "db");
+    return QFileInfo::exists(Db) && !QFileInfo::exists(PendingPath(DbPath, "mb")) ? Db : DbPath;
+}
+
 TPxReader::TPxReader(const QString& Path) : d(std::make_unique<TPxReaderPrivate>(Path))
 {
+    d->FFile.setFileName(PxFormat::CommittedDbPath(Path));
     if (!d->FFile.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("Cannot open table %1: %2")
                                  .arg(QDir::toNativeSeparators(Path), d->FFile.errorString()));

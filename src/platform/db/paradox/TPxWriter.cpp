@@ -1,5 +1,6 @@
 #include "platform/db/paradox/TPxReader_p.h"
 
+#include "platform/components/TStaleSaveFiles.h"
 #include "platform/db/EDatabaseError.h"
 
 #include <QDir>
@@ -8,9 +9,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <unistd.h>
 
 namespace {
 
@@ -501,11 +505,45 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
     if (Blocks > 65535)
         Fail(QStringLiteral("%1 records are more than a table can hold").arg(Count));
 
-    QSaveFile Db(FPath);
-    if (!Db.open(QIODevice::WriteOnly))
-        Fail(Db.errorString());
+    // A write stopped between its renames is finished first: its .MB file
+    // is in place already and belongs to its .DB file.
+    const QString PendingDb = PxFormat::PendingPath(FPath, "db");
+    const QString PendingMb = PxFormat::PendingPath(FPath, "mb");
+    if (PxFormat::CommittedDbPath(FPath) == PendingDb && std::rename(QFile::encodeName(PendingDb), QFile::encodeName(FPath)) != 0)
+        Fail(QStringLiteral("cannot finish the interrupted write: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // The .DB file first: alone, a pending .DB file means "renames begun".
+    QFile::remove(PendingDb);
+    QFile::remove(PendingMb);
+
+    // With a .MB file the pair must change together: both go to pending
+    // files, and the rename of the .DB file commits the write (see
+    // PxFormat::PendingPath). Without one QSaveFile does.
+    QSaveFile Saved(FPath);
+    QFile Mb(PendingMb); // made before the pending .DB file, for the same reason
+    if (FBlobs && !Mb.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        Fail(Mb.errorString());
+    QFile Pending(PendingDb);
+    QFileDevice& Db = FBlobs ? static_cast<QFileDevice&>(Pending) : static_cast<QFileDevice&>(Saved);
+    auto Discard = [&] {
+        if (FBlobs) {
+            Pending.close();
+            QFile::remove(PendingDb);
+            Mb.close();
+            QFile::remove(PendingMb);
+        }
+    };
+    auto Abandon = [&](const QString& Fault) {
+        Discard();
+        Fail(Fault);
+    };
+    // Unbuffered, both files: a buffered file loses a write cut short by a
+    // full disk (QSaveFile even commits the cut file); unbuffered, every
+    // write below is checked.
+    if (!Db.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        Abandon(Db.errorString());
     const QByteArray Head = Header(Count, int(Blocks), qint32(LastAutoInc));
-    Db.write(Head);
+    if (Db.write(Head) != Head.size())
+        Abandon(Db.errorString());
     QByteArray Block(FBlockSize, '\0');
     uchar* B = reinterpret_cast<uchar*>(Block.data());
     qint64 Next = 0;
@@ -517,10 +555,15 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         PutLe16(B + 4, quint32(quint16(qint16((InBlock - 1) * FRecordSize))));
         for (int R = 0; R < InBlock; ++R, ++Next) {
             FRecordNo = Order[Next] + 1;
-            EncodeRecord((*Source)[Order[Next]], B + PxFormat::BlockHeader + R * FRecordSize);
+            try {
+                EncodeRecord((*Source)[Order[Next]], B + PxFormat::BlockHeader + R * FRecordSize);
+            } catch (const EDatabaseError&) {
+                Discard();
+                throw;
+            }
         }
         if (Db.write(Block) != Block.size())
-            Fail(Db.errorString());
+            Abandon(Db.errorString());
     }
 
     const QFileInfo Fi(FPath);
@@ -528,14 +571,22 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         QString MbPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
         if (MbPath.isEmpty())
             MbPath = Fi.absolutePath() + QLatin1Char('/') + Fi.completeBaseName() + QStringLiteral(".MB");
-        QSaveFile Mb(MbPath);
-        if (!Mb.open(QIODevice::WriteOnly) || Mb.write(FBlobs->Data()) != FBlobs->Data().size() || !Mb.commit())
-            Fail(Mb.errorString());
-    }
-    if (!Db.commit())
-        Fail(Db.errorString());
-    if (!FBlobs)
+        if (Mb.write(FBlobs->Data()) != FBlobs->Data().size() || !Mb.flush() || fsync(Mb.handle()) != 0)
+            Abandon(Mb.errorString());
+        Mb.close();
+        if (!Pending.flush() || fsync(Pending.handle()) != 0)
+            Abandon(Pending.errorString());
+        Pending.close();
+        if (std::rename(QFile::encodeName(PendingMb), QFile::encodeName(MbPath)) != 0)
+            Abandon(QString::fromLocal8Bit(std::strerror(errno)));
+        if (std::rename(QFile::encodeName(PendingDb), QFile::encodeName(FPath)) != 0)
+            Fail(QString::fromLocal8Bit(std::strerror(errno))); // the next write or read finishes it
+    } else {
+        if (!Saved.commit())
+            Fail(Saved.errorString());
         RemoveCompanion(FPath, ".MB");
+    }
+    RemoveStaleSaveFiles(FPath);
     RemoveCompanion(FPath, ".PX"); // an index of the old records would be stale
 }
 

@@ -1,0 +1,1 @@
+DELETE FROM Clienti WHERE Cod = 1

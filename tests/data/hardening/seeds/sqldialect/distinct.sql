@@ -1,0 +1,1 @@
+SELECT DISTINCT "Clienti.DB"."Nume", "Clienti.DB"."Oras" FROM "Clienti.DB" WHERE "Clienti.DB"."Oras" = "Bucuresti" AND "Clienti.DB"."Cod" > :COD

@@ -1,0 +1,1 @@
+SELECT C.Nume AS "Client", F.Suma FROM Clienti.DB C, "Facturi.DB" F WHERE C.Cod = F.Cod AND NOT (F.Suma < 0) ORDER BY C.Nume, F.Suma

@@ -1,0 +1,1 @@
+SELECT * FROM Facturi JOIN Clienti ON Facturi.Cod = Clienti.Cod WHERE Memo LIKE 'p%' AND Data > :D1 LIMIT 10;

@@ -1,0 +1,1 @@
+SELECT "its", 'a"b', :A, :a, :B FROM Clienti; SELECT 1

@@ -1,0 +1,1 @@
+SELECT COUNT(*), SUM(Suma), upper(Nume) FROM 'Facturi.DB', Clienti WHERE Nr IN (SELECT Nr FROM Facturi WHERE Cod = :cod) GROUP BY Nume HAVING COUNT(*) > 0
