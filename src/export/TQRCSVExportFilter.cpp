@@ -38,8 +38,11 @@ void TQRCSVExportFilter::Start(int, int, const TFont& Font)
 void TQRCSVExportFilter::EndPage()
 {
     TTextCont& Cells = FOutput->Collector();
+    // One line buffer for the export: its room is kept from line to line.
+    QString& Line = FLine;
     for (const TTextRec* Row = Cells.First(); Row; Row = Row->NextRow) {
-        QString Line = CsvCell(Row->Text);
+        Line.resize(0);
+        Line += CsvCell(Row->Text);
         for (const TTextRec* Cell = Row->NextCell; Cell; Cell = Cell->NextCell) {
             Line += u';';
             Line += CsvCell(Cell->Text);

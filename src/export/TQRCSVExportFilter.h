@@ -38,4 +38,5 @@ public:
 
 private:
     std::unique_ptr<TQRTextExportFile> FOutput;
+    QString FLine;
 };

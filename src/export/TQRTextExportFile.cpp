@@ -60,7 +60,7 @@ void TQRTextExportFile::Flush()
             RaiseWriteError(FFile->errorString());
         Done += Written;
     }
-    FPending.clear();
+    FPending.resize(0); // keeps its room for the next page
 }
 
 void TQRTextExportFile::Commit()

@@ -1,10 +1,18 @@
 #include "export/TTextCont.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 // Texts whose Y differ by at most this (inclusive) share a row.
 constexpr long double RowTolerance = 1.5L;
+}
+
+void TTextCont::IndexRow(TTextRec* Row, int Order)
+{
+    const auto At = std::upper_bound(FRows.begin(), FRows.end(), Row->Y,
+                                     [](long double Y, const TRowEntry& E) { return Y < E.Y; });
+    FRows.insert(At, TRowEntry{Row->Y, Order, Row});
 }
 
 void TTextCont::Add(long double X, long double Y, const QString& Text)
@@ -14,25 +22,32 @@ void TTextCont::Add(long double X, long double Y, const QString& Text)
     Cell.Y = Y;
     Cell.Text = Text;
     if (!FFirst) {
-        FFirst = &Cell;
+        FFirst = FLastRow = &Cell;
+        IndexRow(&Cell, FRowCount++);
         return;
     }
 
-    // The first row within the tolerance wins, even when a later one is closer.
-    TTextRec* Row = FFirst;
-    TTextRec* LastRow = nullptr;
-    for (; Row; Row = Row->NextRow) {
-        if (std::fabs(Row->Y - Y) <= RowTolerance)
-            break;
-        LastRow = Row;
-    }
+    // The first row within the tolerance wins, even when a later one is
+    // closer: of the rows whose Y is near, the one started first. The
+    // index is searched with a wider margin and every candidate is judged
+    // by the tolerance itself, so rounding at the margin changes nothing.
+    constexpr long double Margin = RowTolerance + 0.5L;
+    TRowEntry* Match = nullptr;
+    auto It = std::lower_bound(FRows.begin(), FRows.end(), Y - Margin,
+                               [](const TRowEntry& E, long double Low) { return E.Y < Low; });
+    for (; It != FRows.end() && It->Y <= Y + Margin; ++It)
+        if (std::fabs(It->Y - Y) <= RowTolerance && (!Match || It->Order < Match->Order))
+            Match = &*It;
 
-    if (!Row) {
-        Cell.PrevRow = LastRow;
-        LastRow->NextRow = &Cell;
+    if (!Match) {
+        Cell.PrevRow = FLastRow;
+        FLastRow->NextRow = &Cell;
+        FLastRow = &Cell;
+        IndexRow(&Cell, FRowCount++);
         return;
     }
 
+    TTextRec* Row = Match->Row;
     if (X < Row->X) {
         // The new cell heads the row and takes over its place among the rows.
         Cell.NextRow = Row->NextRow;
@@ -43,9 +58,15 @@ void TTextCont::Add(long double X, long double Y, const QString& Text)
             FFirst = &Cell;
         if (Row->NextRow)
             Row->NextRow->PrevRow = &Cell;
+        else
+            FLastRow = &Cell;
         Row->NextRow = nullptr;
         Row->PrevRow = nullptr;
         Cell.NextCell = Row;
+        // The row's Y is now the new first cell's.
+        const int Order = Match->Order;
+        FRows.erase(FRows.begin() + (Match - FRows.data()));
+        IndexRow(&Cell, Order);
         return;
     }
 
@@ -71,6 +92,8 @@ void TTextCont::Classify()
 
 void TTextCont::Clear()
 {
-    FFirst = nullptr;
+    FFirst = FLastRow = nullptr;
     FCells.clear();
+    FRows.clear();
+    FRowCount = 0;
 }

@@ -12,10 +12,13 @@
 //
 // The collector owns every cell it holds: First() and the links of the cells
 // are valid until the next Clear or the collector's destruction. Each Add
-// walks the rows from the first and then the cells of the matched row.
+// finds its row through an index of the rows by Y (the earliest started of
+// those within the tolerance, as walking the rows from the first finds it),
+// then walks the cells of that row.
 #include "export/TTextRec.h"
 
 #include <deque>
+#include <vector>
 
 class TTextCont {
 public:
@@ -40,4 +43,15 @@ private:
     // Storage of the cells. A deque never moves its elements when one is
     // appended, so the links between cells stay valid.
     std::deque<TTextRec> FCells;
+    // The rows by Y: their first cells with the order in which the rows
+    // were started (a new first cell takes over its row's entry).
+    struct TRowEntry {
+        long double Y;
+        int Order;
+        TTextRec* Row;
+    };
+    std::vector<TRowEntry> FRows; // ascending Y
+    int FRowCount = 0;
+    TTextRec* FLastRow = nullptr;
+    void IndexRow(TTextRec* Row, int Order);
 };

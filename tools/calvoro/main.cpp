@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace {
@@ -40,6 +42,9 @@ int CommandError(const QString& Message)
 
 int main(int argc, char** argv)
 {
+    // The tool keeps no count of SQLite's memory: counting takes a lock
+    // on every allocation, and a report's sort makes millions of them.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     // The run command lays out and paints reports: it needs a GUI application
     // (offscreen when there is no display); the others need only the core.
     if (argc > 1 && qstrcmp(argv[1], "run") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")

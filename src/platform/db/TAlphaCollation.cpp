@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // A character reduced to its sort keys: Primary (the letter or symbol),
@@ -181,6 +184,31 @@ int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
 {
     const auto* Ua = reinterpret_cast<const unsigned char*>(A);
     const auto* Ub = reinterpret_cast<const unsigned char*>(B);
+    // A common leading run of bytes ties at every level, as the same
+    // characters do: it is skipped once rather than walked three times
+    // (sorting meets many equal and nearly equal values). The run is cut
+    // back to where a character starts in both texts; no character read
+    // before that point can reach past it, since only continuation bytes
+    // extend one.
+    const int Shorter = std::min(LenA, LenB);
+    int Same = 0;
+    for (quint64 Wa, Wb; Same + 8 <= Shorter; Same += 8) {
+        std::memcpy(&Wa, Ua + Same, 8);
+        std::memcpy(&Wb, Ub + Same, 8);
+        if (Wa != Wb)
+            break;
+    }
+    while (Same < Shorter && Ua[Same] == Ub[Same])
+        ++Same;
+    if (Same == LenA && Same == LenB)
+        return 0;
+    auto Inside = [](const unsigned char* S, int Len, int At) { return At < Len && (S[At] & 0xC0) == 0x80; };
+    while (Same > 0 && (Inside(Ua, LenA, Same) || Inside(Ub, LenB, Same)))
+        --Same;
+    Ua += Same;
+    Ub += Same;
+    LenA -= Same;
+    LenB -= Same;
     if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 0))
         return R;
     if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 1))

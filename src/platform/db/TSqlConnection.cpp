@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 class TSqlConnection::TInternal {
 public:
@@ -98,6 +100,39 @@ int FormatTime(char* Buf, const QTime& T)
     return int(P - Buf);
 }
 
+// UTF-16 to UTF-8 into a reused buffer. A lone surrogate (no code page
+// decodes to one) becomes U+FFFD.
+void ToUtf8(const QString& S, std::string& Out)
+{
+    Out.resize(size_t(S.size()) * 3); // the most a UTF-16 unit takes
+    char* O = Out.data();
+    const char16_t* P = reinterpret_cast<const char16_t*>(S.utf16());
+    const char16_t* End = P + S.size();
+    while (P < End) {
+        char32_t C = *P++;
+        if (C < 0x80) {
+            *O++ = char(C);
+            continue;
+        }
+        if (C >= 0xD800 && C <= 0xDBFF && P < End && *P >= 0xDC00 && *P <= 0xDFFF)
+            C = 0x10000 + ((C - 0xD800) << 10) + (char32_t(*P++) - 0xDC00);
+        else if (C >= 0xD800 && C <= 0xDFFF)
+            C = 0xFFFD;
+        if (C < 0x800) {
+            *O++ = char(0xC0 | (C >> 6));
+        } else if (C < 0x10000) {
+            *O++ = char(0xE0 | (C >> 12));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
+        } else {
+            *O++ = char(0xF0 | (C >> 18));
+            *O++ = char(0x80 | ((C >> 12) & 0x3F));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
+        }
+        *O++ = char(0x80 | (C & 0x3F));
+    }
+    Out.resize(size_t(O - Out.data()));
+}
+
 const char* const DeniedFunctions[] = {
     "load_extension", "readfile", "writefile", "edit", "fts3_tokenizer", "zipfile", "sqlar_compress",
     "sqlar_uncompress", "fsdir", "lsmode", "sqlite_dbpage", "sqlite_dbdata", "sqlite_offset",
@@ -172,6 +207,8 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
     case SQLITE_READ:
         // Only the loaded tables; the schema tables say nothing a report needs.
         Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0);
+        if (Allowed && A && B)
+            Self->FReads.append({QString::fromUtf8(A), QString::fromUtf8(B)});
         break;
     case SQLITE_FUNCTION: {
         Allowed = true;
@@ -238,6 +275,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     TInternal Internal(this);
     DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
+    const TLoaded Previous = It != FTables.end() ? *It : TLoaded();
     if (It != FTables.end()) {
         // A statement still reading the old copy keeps it locked: the new
         // copy then gets a name of its own and the old one goes later.
@@ -263,39 +301,65 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     }
     if (Defs.isEmpty())
         throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
+    // The columns read so far are loaded again with the rest.
+    Stamp.Wanted = Previous.Columns == Stamp.Columns ? Previous.Wanted
+                                                                                               : QList<bool>(Stamp.Columns.size(), false);
 
-    const QString Table = QuoteIdent(Stamp.SqlName);
+    for (const TPxFieldDef& F : Px.Fields)
+        Stamp.Types.append(int(F.Type));
+    Stamp.Path = Path;
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(Stamp.SqlName), Defs.join(QStringLiteral(", "))).toUtf8());
+    FTables.insert(Key, Stamp);
+    return Stamp.SqlName;
+}
+
+void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
+{
+    TPxReader Reader(ATable.Path);
+    TInternal Internal(this);
+    const QString FileName = QFileInfo(ATable.Path).fileName();
+    const QString Table = QuoteIdent(ATable.SqlName);
+    const int Count = int(ATable.Types.size());
+    if (Reader.Info().Fields.size() != Count)
+        throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read").arg(FileName));
+    // Only the columns wanted get values; the rest stay NULL, unread.
+    QList<int> Columns;
+    for (int C = 0; C < Count; ++C)
+        if (AWanted.at(C))
+            Columns.append(C);
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
-        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Table, Defs.join(QStringLiteral(", "))).toUtf8());
-        QString Marks = QStringLiteral("?");
-        for (int I = 1; I < Defs.size(); ++I)
-            Marks += QLatin1String(",?");
-        const QByteArray Sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Table, Marks).toUtf8();
+        QString Names, Marks;
+        for (int C : Columns) {
+            Names += (Names.isEmpty() ? QString() : QStringLiteral(",")) + QuoteIdent(ATable.Columns.at(C));
+            Marks += Marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        }
+        const QByteArray Sql = Columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Table).toUtf8()
+                                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, Names, Marks).toUtf8();
         int Rc = sqlite3_prepare_v3(FDb, Sql.constData(), int(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Insert, nullptr);
         if (Rc != SQLITE_OK)
-            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
-        QList<TPxFieldType> Types;
-        for (const TPxFieldDef& F : Px.Fields)
-            Types.append(F.Type);
-        const int Count = int(Types.size());
+            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
         char Buf[40];
+        std::vector<std::string> Utf8(size_t(Columns.size()));
         // Values go from the record's bytes straight into SQLite: no
-        // QVariant per value, texts bound in place as UTF-16.
+        // QVariant per value.
         Reader.ForEachView([&](const TPxRecordView& R) {
-            for (int C = 0; C < Count; ++C) {
-                const int P = C + 1;
+            for (int P = 1; P <= int(Columns.size()); ++P) {
+                const int C = Columns.at(P - 1);
                 if (R.IsNull(C)) {
                     sqlite3_bind_null(Insert, P);
                     continue;
                 }
-                switch (Types.at(C)) {
+                switch (TPxFieldType(ATable.Types.at(C))) {
                 case TPxFieldType::Alpha:
                 case TPxFieldType::Memo:
                 case TPxFieldType::FmtMemo: {
-                    const QString S = R.AsString(C);
-                    sqlite3_bind_text16(Insert, P, S.utf16(), int(S.size() * 2), SQLITE_TRANSIENT);
+                    // As UTF-8, the database's own encoding, into a buffer
+                    // of the column's that lives until the row is stepped.
+                    std::string& U = Utf8[size_t(P - 1)];
+                    ToUtf8(R.AsString(C), U);
+                    sqlite3_bind_text(Insert, P, U.data(), int(U.size()), SQLITE_STATIC);
                     break;
                 }
                 case TPxFieldType::Short:
@@ -338,7 +402,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
             }
             const int StepRc = sqlite3_step(Insert);
             if (StepRc != SQLITE_DONE)
-                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(AFileName));
+                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
             sqlite3_reset(Insert);
             return true;
         });
@@ -351,8 +415,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
         throw;
     }
     ++FLoadCount;
-    FTables.insert(Key, Stamp);
-    return Stamp.SqlName;
+    ATable.Filled = true;
+    ATable.Wanted = AWanted;
 }
 
 QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
@@ -387,6 +451,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     const char* Tail = nullptr;
     FDenied.clear();
     FDeniedSchema = false;
+    FReads.clear();
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
         const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
@@ -448,22 +513,74 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
                                          .arg(F));
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
-        QString TableFor(const QString& AFile) override { return Self->LoadTable(AFile); }
+        QStringList Tables;
+        QString TableFor(const QString& AFile) override
+        {
+            const QString Name = Self->LoadTable(AFile);
+            Tables.append(Name);
+            return Name;
+        }
         QStringList ColumnsOf(const QString& AName) override { return Self->ColumnsOf(AName); }
-    } Resolver;
-    Resolver.Self = this;
-    const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-    QString Text = R.Sql();
-    sqlite3_stmt* Stmt = Compile(Text, true);
-    if (R.NeedsOrder) {
-        // The select list's width is known only once SQLite has expanded "*".
-        const int N = sqlite3_column_count(Stmt);
+    };
+    // A table is filled only with the columns its statements read (SQLite
+    // names each column it reads to the authorizer while it compiles):
+    // report statements name a few columns of wide tables. A later statement
+    // that reads more loads the table again with them.
+    for (;;) {
+        TResolver Resolver;
+        Resolver.Self = this;
+        const TSqlDialect::TResult R = Dialect.Translate(Resolver);
+        QString Text = R.Sql();
+        sqlite3_stmt* Stmt = Compile(Text, true);
+        if (R.NeedsOrder) {
+            // The select list's width is known only once SQLite has expanded "*".
+            const int N = sqlite3_column_count(Stmt);
+            sqlite3_finalize(Stmt);
+            QStringList Order;
+            for (int I = 1; I <= N; ++I)
+                Order.append(QString::number(I));
+            Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
+            Stmt = Compile(Text, true);
+        }
+        bool Again = false;
+        try {
+            Again = FillRead(Resolver.Tables);
+        } catch (...) {
+            sqlite3_finalize(Stmt);
+            throw;
+        }
+        if (!Again)
+            return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
         sqlite3_finalize(Stmt);
-        QStringList Order;
-        for (int I = 1; I <= N; ++I)
-            Order.append(QString::number(I));
-        Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
-        Stmt = Compile(Text, true);
     }
-    return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
+}
+
+bool TSqlConnection::FillRead(const QStringList& ATables)
+{
+    bool Again = false;
+    for (auto It = FTables.begin(); It != FTables.end(); ++It) {
+        TLoaded& T = *It;
+        if (!ATables.contains(T.SqlName))
+            continue;
+        QList<bool> Wanted = T.Wanted;
+        bool More = false;
+        for (const auto& [Table, Column] : std::as_const(FReads)) {
+            if (Table.compare(T.SqlName, Qt::CaseInsensitive) != 0)
+                continue;
+            for (int C = 0; C < T.Columns.size(); ++C)
+                if (!Wanted.at(C) && T.Columns.at(C).compare(Column, Qt::CaseInsensitive) == 0) {
+                    Wanted[C] = true;
+                    More = true;
+                }
+        }
+        if (!T.Filled) {
+            FillTable(T, Wanted);
+        } else if (More) {
+            // Made again with the wider set: the statement is compiled anew.
+            T.Size = -2;
+            T.Wanted = Wanted;
+            Again = true;
+        }
+    }
+    return Again;
 }

@@ -3,7 +3,9 @@
 // in-memory SQLite database into which the Paradox tables a statement names
 // are loaded on first use, and loaded again when their file (or its .MB
 // file) has changed size or modification time, or when a table of the
-// database wrote it (Forget).
+// database wrote it (Forget). Only the columns that statements read get
+// their values (the others hold NULL, no statement sees them); a statement
+// that reads a column not yet loaded has the table loaded again with it.
 //
 // A loaded table is named after its file without ".DB" ("KVL_CST_REP"); its
 // columns carry the Paradox field names and declared types that keep the
@@ -46,8 +48,9 @@ public:
     // it names, rewrites it and compiles it with the authorizer on.
     std::unique_ptr<TSqlStatement> Prepare(const QString& AStatement);
 
-    // Loads the table of a file (Name.DB, found case-insensitively) when it
-    // is not loaded or has changed; returns its SQLite name. Raises
+    // Makes the table of a file (Name.DB, found case-insensitively) when it
+    // is not made or its file has changed; returns its SQLite name. Its
+    // records are loaded by Prepare, with the columns statements read. Raises
     // EDatabaseError "Table does not exist: ..." when there is no such file.
     QString LoadTable(const QString& AFileName);
     // Columns of a loaded table, in field order.
@@ -70,12 +73,21 @@ private:
         qint64 MemoSize = -1;
         qint64 MemoModified = 0;
         QStringList Columns;
+        QString Path;            // the table's file
+        QList<int> Types;        // TPxFieldType of each column
+        QList<bool> Wanted;      // columns that hold values (the others are NULL)
+        bool Filled = false;     // the records are in
     };
     class TInternal; // lets the connection's own statements past the authorizer
     static int Authorize(void* AThis, int AAction, const char* A, const char* B, const char* Db, const char* Trigger);
     void Exec(const QByteArray& ASql);
     void DropStale();
     sqlite3_stmt* Compile(const QString& ASql, bool ACheckTail);
+    // Fills the tables named (SQLite names) with the columns the statement
+    // compiled last reads; true when one must be made again with more
+    // columns (the statement is then compiled again).
+    bool FillRead(const QStringList& ATables);
+    void FillTable(TLoaded& ATable, const QList<bool>& AWanted);
 
     QString FDirectory;
     sqlite3* FDb = nullptr;
@@ -85,4 +97,5 @@ private:
     QString FDenied;                 // the action the authorizer refused
     bool FDeniedSchema = false;      // FDenied is a write of the schema table
     int FLoadCount = 0;
+    QList<QPair<QString, QString>> FReads; // (table, column) the last compiled statement reads
 };

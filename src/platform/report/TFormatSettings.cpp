@@ -78,6 +78,12 @@ QString Literal(const QString& Part)
 
 QString GeneralText(double Value, const TFormatSettings& S)
 {
+    // A whole number of at most fifteen digits prints as its digits (what
+    // the general form below gives it), without the shortest-form search of
+    // the conversion: record counts and totals of whole values are common.
+    // Zero keeps the general path.
+    if (Value != 0 && std::abs(Value) < 1e15 && Value == std::trunc(Value))
+        return QString::number(qint64(Value));
     QString T = QString::number(Value, 'g', 15);
     if (T.contains(QLatin1Char('e'))) // keep plain digits where a user reads them
         T = QString::number(Value, 'f', std::abs(Value) >= 1 ? 0 : 15);

@@ -1,5 +1,6 @@
 #include "platform/report/TQRDataAccess.h"
 
+#include "platform/db/TDbValue.h"
 #include "platform/report/TFormatSettings.h"
 
 namespace QRData {
@@ -8,49 +9,50 @@ bool IsNumeric(const TField& Field) { return IsIntegerType(Field.DataType()) || 
 
 TQRValue Value(const TField& Field)
 {
-    if (Field.IsNull())
+    // The record's value is fetched once; the conversions below are those
+    // of the field's own As... accessors.
+    const QVariant V = Field.Value();
+    if (V.isNull())
         return TQRValue();
     if (IsNumeric(Field))
-        return TQRValue::FromNumber(Field.AsFloat());
+        return TQRValue::FromNumber(DbToFloat(V));
     switch (Field.DataType()) {
-    case ftBoolean: return TQRValue::FromBoolean(Field.AsBoolean());
+    case ftBoolean: return TQRValue::FromBoolean(DbToBoolean(V));
     case ftDate:
     case ftTime:
-    case ftDateTime: return TQRValue::FromText(DisplayText(Field));
-    default: return TQRValue::FromText(Field.AsString());
+    case ftDateTime: return TQRValue::FromText(DisplayText(Field, V));
+    default: return TQRValue::FromText(Field.TextOf(V));
     }
 }
 
-QString DisplayText(const TField& Field)
+QString DisplayText(const TField& Field) { return DisplayText(Field, Field.Value()); }
+
+QString DisplayText(const TField& Field, const QVariant& V)
 {
-    if (Field.IsNull())
+    if (V.isNull())
         return QString();
     const TFormatSettings& F = FormatSettings();
     switch (Field.DataType()) {
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        return QRFormatFloat(QString(), Field.AsFloat(), F);
+        return QRFormatFloat(QString(), DbToFloat(V), F);
     // Dates and times are taken as they are held: making a local QDateTime
     // of each asks the C library for the time zone, which reads its file
     // again and again.
-    case ftDate: {
-        const QVariant V = Field.Value();
-        return (V.typeId() == QMetaType::QDate ? V.toDate() : Field.AsDateTime().date()).toString(F.ShortDateFormat);
-    }
-    case ftTime: {
-        const QVariant V = Field.Value();
-        return (V.typeId() == QMetaType::QTime ? V.toTime() : Field.AsDateTime().time()).toString(F.LongTimeFormat);
-    }
+    case ftDate:
+        return (V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date()).toString(F.ShortDateFormat);
+    case ftTime:
+        return (V.typeId() == QMetaType::QTime ? V.toTime() : DbToDateTime(V).time()).toString(F.LongTimeFormat);
     case ftDateTime: {
-        const QDateTime D = Field.AsDateTime();
+        const QDateTime D = DbToDateTime(V);
         QString T = D.date().toString(F.ShortDateFormat);
         if (D.time() != QTime(0, 0)) // a midnight stamp prints as its date alone
             T += QLatin1Char(' ') + D.time().toString(F.LongTimeFormat);
         return T;
     }
     default:
-        return Field.DisplayText();
+        return Field.TextOf(V);
     }
 }
 

@@ -13,5 +13,7 @@ namespace QRData {
 // for dates and times, the text otherwise; null when the field is empty.
 TQRValue Value(const TField& Field);
 QString DisplayText(const TField& Field);
+// The same for V, the field's value on the current record.
+QString DisplayText(const TField& Field, const QVariant& V);
 bool IsNumeric(const TField& Field);
 }

@@ -9,6 +9,8 @@
 struct TQRFontMap::TFontEntry {
     QFont Font;
     std::unique_ptr<QFontMetricsF> Metrics;
+    // Asked for every printed text; Qt looks the font engine up each time.
+    double Height = 0, Ascent = 0; // pixels at 96 dpi
     // Widths of texts met before: most report texts repeat (captions, codes,
     // dates); the cache is dropped when it grows large so that a run of
     // distinct numbers does not hold memory for nothing.
@@ -16,6 +18,17 @@ struct TQRFontMap::TFontEntry {
     // Advances of the characters U+0020 to U+017F (Latin, Romanian
     // included), made on first need; -1 until then.
     std::vector<double> Advances;
+    // Numbers (record counts, page numbers) are nearly all distinct, so the
+    // cache above does not help them. A run of digits measures the sum of
+    // the digits' own advances and of the kerning of each adjacent pair
+    // ("11" kerns in Liberation Sans, as in Arial), found without shaping.
+    // Both are kept as Qt gives them (multiples of 1/64 pixel at the
+    // measuring size), so the sum is the very value the shaped text gives.
+    // DigitRuns: -1 not set up yet, 0 the font does more than pair kerning
+    // with digits (they are then shaped), 1 set up.
+    int DigitRuns = -1;
+    double DigitAdvances[10] = {};
+    double DigitKerns[10][10] = {};
 };
 
 namespace {
@@ -137,13 +150,63 @@ TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
         QFont Big = E->Font;
         Big.setPixelSize(std::max(1, FFonts.at(FontIndex).Size) * 16);
         E->Metrics = std::make_unique<QFontMetricsF>(Big);
+        E->Height = E->Metrics->height() / MeasureScale;
+        E->Ascent = E->Metrics->ascent() / MeasureScale;
     }
     return *E;
+}
+
+namespace {
+
+bool AllDigits(const QString& Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (QChar C : Text)
+        if (C.unicode() < u'0' || C.unicode() > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+double TQRFontMap::DigitRunWidth(TFontEntry& E, const QString& Digits)
+{
+    double Sum = E.DigitAdvances[Digits.at(0).unicode() - u'0'];
+    for (qsizetype I = 1; I < Digits.size(); ++I) {
+        const int A = Digits.at(I - 1).unicode() - u'0', B = Digits.at(I).unicode() - u'0';
+        Sum += E.DigitKerns[A][B] + E.DigitAdvances[B];
+    }
+    return Sum;
+}
+
+bool TQRFontMap::MeasuresDigitRuns(TFontEntry& E)
+{
+    if (E.DigitRuns < 0) {
+        for (int D = 0; D < 10; ++D)
+            E.DigitAdvances[D] = E.Metrics->horizontalAdvance(QString(QChar(u'0' + D)));
+        for (int A = 0; A < 10; ++A)
+            for (int B = 0; B < 10; ++B) {
+                const QChar Pair[] = {QChar(u'0' + A), QChar(u'0' + B)};
+                E.DigitKerns[A][B] =
+                    E.Metrics->horizontalAdvance(QString(Pair, 2)) - E.DigitAdvances[A] - E.DigitAdvances[B];
+            }
+        // Longer runs must come out as the pairs say, or the font is shaped.
+        E.DigitRuns = 1;
+        for (const char* Run : {"0123456789", "9876543210", "1111111", "1011121314", "7171", "4477"}) {
+            const QString Text = QLatin1String(Run);
+            if (E.Metrics->horizontalAdvance(Text) != DigitRunWidth(E, Text))
+                E.DigitRuns = 0;
+        }
+    }
+    return E.DigitRuns == 1;
 }
 
 double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
 {
     TFontEntry& E = Entry(FontIndex);
+    if (AllDigits(Text) && MeasuresDigitRuns(E))
+        return DigitRunWidth(E, Text) / MeasureScale;
     auto It = E.Widths.constFind(Text);
     if (It != E.Widths.constEnd())
         return *It;
@@ -154,9 +217,9 @@ double TQRFontMap::TextWidth(int FontIndex, const QString& Text)
     return W;
 }
 
-double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Metrics->height() / MeasureScale; }
+double TQRFontMap::LineHeight(int FontIndex) { return Entry(FontIndex).Height; }
 
-double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Metrics->ascent() / MeasureScale; }
+double TQRFontMap::Ascent(int FontIndex) { return Entry(FontIndex).Ascent; }
 
 bool TQRFontMap::FitsOnOneLine(int FontIndex, const QString& Text, double Width)
 {

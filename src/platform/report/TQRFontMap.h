@@ -71,6 +71,8 @@ private:
     TQRFontMap();
     struct TFontEntry;
     TFontEntry& Entry(int FontIndex);
+    static bool MeasuresDigitRuns(TFontEntry& E);
+    static double DigitRunWidth(TFontEntry& E, const QString& Digits);
 
     QList<TFont> FFonts;
     QHash<QString, int> FFontIndex;             // key of a TFont -> index

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // Top is the top of the text's line; the text's baseline lies its font's
 // ascent below it. Height is the line's height (ascent + descent), Width
 // the box the text is aligned in (for sized-to-text printables the text's
@@ -66,6 +68,7 @@ struct TQRPage {
     bool operator==(const TQRPage&) const = default;
 
     void AddText(const TQRPageText& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(T); }
+    void AddText(TQRPageText&& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(std::move(T)); }
     void AddLine(const TQRPageLine& L) { Order.append({TQRPageItemKind::Line, int(Lines.size())}); Lines.append(L); }
     void AddRect(const TQRPageRect& R) { Order.append({TQRPageItemKind::Rect, int(Rects.size())}); Rects.append(R); }
     void AddImage(const TQRPageImage& I) { Order.append({TQRPageItemKind::Image, int(Images.size())}); Images.append(I); }

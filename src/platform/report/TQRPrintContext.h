@@ -22,10 +22,27 @@ constexpr double QRTenthsPerPixel = 254.0 / 96.0;
 // saves memory while pages are held and strokes when they are drawn.
 struct TQRLineJoin {
     struct TOpen {
+        qint64 X;         // the line's x, in thousandths of a tenth of a millimetre
         int Line;         // index in the page's lines
         qsizetype Fills;  // rectangles and pictures on the page when it was drawn
     };
-    QHash<qint64, TOpen> Open; // by the line's x, in thousandths of a tenth of a millimetre
+    // One entry per x: a page has a few column lines, so a short list
+    // searched in turn beats a hash.
+    QList<TOpen> Open;
+    TOpen* Find(qint64 X)
+    {
+        for (TOpen& O : Open)
+            if (O.X == X)
+                return &O;
+        return nullptr;
+    }
+    void Set(qint64 X, int Line, qsizetype Fills)
+    {
+        if (TOpen* O = Find(X))
+            *O = {X, Line, Fills};
+        else
+            Open.append({X, Line, Fills});
+    }
     void Clear() { Open.clear(); }
 };
 

@@ -39,8 +39,8 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
             std::swap(L.Y1, L.Y2);
         const qint64 Key = qRound64(L.X1 * 1000);
         const qsizetype Fills = Page->Rects.size() + Page->Images.size();
-        auto It = Join->Open.find(Key);
-        if (It != Join->Open.end() && It->Fills == Fills) {
+        const TQRLineJoin::TOpen* It = Join->Find(Key);
+        if (It && It->Fills == Fills) {
             TQRPageLine& Prev = Page->Lines[It->Line];
             // Continues the line above (or overlaps it): the line grows.
             if (Prev.Pen == L.Pen && Prev.PenWidth == L.PenWidth && L.Y1 <= Prev.Y2 + 1e-6 && L.Y1 >= Prev.Y1 - 1e-6) {
@@ -48,7 +48,7 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
                 return;
             }
         }
-        Join->Open.insert(Key, {int(Page->Lines.size()), Fills});
+        Join->Set(Key, int(Page->Lines.size()), Fills);
     }
     Page->AddLine(L);
 }
@@ -116,24 +116,34 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
     const double LineHeight = Fonts.LineHeight(FFontIndex);
 
     double L = Left, T = Top, W = Width, H = Height;
+    // Nearly every text is one line: it is printed from Text itself, without
+    // a list of lines made for it.
     QStringList Lines;
+    const QString* One = nullptr;
     const bool OneLine = !Text.contains(QLatin1Char('\n'));
     if (OneLine && !AutoSize) {
         // The common cell: one line in a fixed box.
-        Lines = Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W) ? Fonts.WrapText(FFontIndex, Text, W)
-                                                                              : QStringList{Text};
+        if (Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W))
+            Lines = Fonts.WrapText(FFontIndex, Text, W);
+        else
+            One = &Text;
     } else if (AutoSize) {
-        Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
         double Widest = 0;
-        for (const QString& Line : Lines)
-            Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
+        if (OneLine) {
+            One = &Text;
+            Widest = Fonts.TextWidth(FFontIndex, Text);
+        } else {
+            Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+            for (const QString& Line : Lines)
+                Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
+        }
         // The text grows away from the edge it is aligned to.
         if (Alignment == taRightJustify)
             L = Left + Width - Widest;
         else if (Alignment == taCenter)
             L = Left + (Width - Widest) / 2;
         W = Widest;
-        H = LineHeight * double(Lines.size());
+        H = LineHeight * double(One ? 1 : Lines.size());
     } else if (Wrap && WordWrap) {
         Lines = Fonts.WrapText(FFontIndex, Text, W);
     } else {
@@ -164,24 +174,26 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
 
     const TFont& F = Fonts.FontAt(FFontIndex);
     const TColor TextColor = QRPrintColor(F.Color);
-    for (qsizetype i = 0; i < Lines.size(); ++i) {
+    const qsizetype Count = One ? 1 : Lines.size();
+    for (qsizetype i = 0; i < Count; ++i) {
+        const QString& Line = One ? *One : Lines.at(i);
         const double LineTop = T + double(i) * LineHeight;
         // Lines that do not fit wholly in a fixed height are left out (the first always prints, clipped).
         if (!AutoSize && i > 0 && LineTop + LineHeight > T + H + 0.01)
             break;
-        if (Lines.at(i).isEmpty())
+        if (Line.isEmpty())
             continue;
         TQRPageText Item;
         Item.Left = C.X(L);
         Item.Top = C.Y(LineTop);
         Item.Width = W * QRTenthsPerPixel;
         Item.Height = LineHeight * QRTenthsPerPixel;
-        Item.Text = Lines.at(i);
+        Item.Text = Line;
         Item.Font = F;
         Item.Color = TextColor;
         Item.BackColor = Back == clWhite ? clNone : Back;
         Item.Alignment = Alignment;
         Item.Clip = !AutoSize;
-        C.Page->AddText(Item);
+        C.Page->AddText(std::move(Item));
     }
 }

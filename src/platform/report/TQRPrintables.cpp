@@ -2,6 +2,7 @@
 // totals, memos, shapes, pictures and the ruled grid.
 #include "platform/components/Exception.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDbValue.h"
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRDataAccess.h"
 #include "platform/report/TQREnumNames_p.h"
@@ -50,11 +51,26 @@ QString TQRSysData::TextIn(const TQRPrintContext& C) const
 {
     const TFormatSettings& F = FormatSettings();
     QString Value;
+    if (Data == qrsTime || Data == qrsDate || Data == qrsDateTime) {
+        const QDate Date = C.Now.date();
+        const QTime Time = C.Now.time();
+        if (FMadeKind != int(Data) || FMadeDate != Date || FMadeTime != Time || FMadeDateFormat != F.ShortDateFormat
+            || FMadeTimeFormat != F.LongTimeFormat) {
+            FMadeText = Data == qrsTime ? Time.toString(F.LongTimeFormat)
+                      : Data == qrsDate ? Date.toString(F.ShortDateFormat)
+                                        : Date.toString(F.ShortDateFormat) + QLatin1Char(' ') + Time.toString(F.LongTimeFormat);
+            FMadeKind = int(Data);
+            FMadeDate = Date;
+            FMadeTime = Time;
+            FMadeDateFormat = F.ShortDateFormat;
+            FMadeTimeFormat = F.LongTimeFormat;
+        }
+        return Text + FMadeText;
+    }
     switch (Data) {
-    case qrsTime: Value = C.Now.time().toString(F.LongTimeFormat); break;
-    case qrsDate: Value = C.Now.date().toString(F.ShortDateFormat); break;
+    case qrsTime:
+    case qrsDate:
     case qrsDateTime:
-        Value = C.Now.date().toString(F.ShortDateFormat) + QLatin1Char(' ') + C.Now.time().toString(F.LongTimeFormat);
         break;
     case qrsPageNumber: Value = QString::number(C.PageNumber); break;
     case qrsReportTitle: Value = C.Report ? C.Report->ReportTitle : QString(); break;
@@ -174,11 +190,12 @@ QString TQRDBText::CurrentText() const
     // between makes new default fields, so the next production looks again.
     TField* Field = FField ? FField : DataSet->FieldByName(DataField);
     const_cast<TQRDBText*>(this)->FField = Field;
-    if (Field->IsNull())
+    const QVariant V = Field->Value();
+    if (V.isNull())
         return QString();
     if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
-        return QRFormatFloat(Mask, Field->AsFloat());
-    return QRData::DisplayText(*Field);
+        return QRFormatFloat(Mask, DbToFloat(V));
+    return QRData::DisplayText(*Field, V);
 }
 
 void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }

@@ -5,6 +5,8 @@
 // the current detail record or the number of records.
 #include "platform/report/TQRPrintable.h"
 
+#include <QDateTime>
+
 enum TQRSysDataType { qrsTime, qrsDate, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailCount, qrsDetailNo };
 QString SysDataTypeName(TQRSysDataType AType);
 bool SysDataTypeFromName(const QString& AName, TQRSysDataType& AType);
@@ -19,4 +21,12 @@ public:
     // The printed text in Context (prefix included).
     QString TextIn(const TQRPrintContext& Context) const;
     void Print(TQRPrintContext& Context) override;
+
+private:
+    // The date and time texts are the same on every page of a production:
+    // made once, kept with the date, time and formats they show.
+    mutable QDate FMadeDate;
+    mutable QTime FMadeTime;
+    mutable QString FMadeDateFormat, FMadeTimeFormat, FMadeText;
+    mutable int FMadeKind = -1;
 };

@@ -325,6 +325,30 @@ TEST_F(QueryStatements, TableLoadedAgainWhenItsFileChanges)
     EXPECT_EQ(Rows(*Q), QStringList({"3"}));
 }
 
+// Tables hold only the columns statements have read; statements run one
+// after another on one connection, each reading others, see every value.
+TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
+{
+    TSqlConnection& Sql = FCustom->SqlConnection();
+    const QList<QPair<const char*, QStringList>> Steps = {
+        {"SELECT COUNT(*) FROM Clienti", {"5"}},
+        {"SELECT Cod FROM Clienti WHERE Cod < 3 ORDER BY Cod", {"1", "2"}},
+        {"SELECT Nume FROM Clienti WHERE Oras = 'Bucureşti' ORDER BY Cod", {"Alfa Construct", "Beta Trans"}},
+        {"SELECT Cod FROM Clienti WHERE Cod = 2", {"2"}},
+        {"SELECT * FROM Clienti WHERE Cod = 3", {"3|ăla bun|Braşov"}},
+        {"SELECT C.Nume, F.Total FROM Clienti C, Facturi F WHERE C.Cod = F.CodClient AND F.Numar = 103",
+         {"Ştefan SRL|99.99"}},
+    };
+    const int Loads = Sql.LoadCount();
+    for (const auto& [Statement, Expected] : Steps) {
+        auto Q = Query("CustomRepDB", {Statement});
+        Q->Open();
+        EXPECT_EQ(Rows(*Q), Expected) << Statement;
+    }
+    // Clienti with no column, with Cod, then with all three; Facturi once.
+    EXPECT_EQ(Sql.LoadCount(), Loads + 4);
+}
+
 TEST_F(QueryStatements, ReloadWhileAnotherQueryStillReadsTheOldCopy)
 {
     auto Reading = Query("CustomRepDB", {"SELECT Nume FROM Clienti ORDER BY Cod"});

@@ -1,5 +1,7 @@
 #include "platform/report/TQRFontMap.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,5 +57,32 @@ TEST(FontMap, MeasuresLikeTheWindowsFontItStandsFor)
     Bold.Style = fsBold;
     EXPECT_NE(Map.FontIndex(Bold), F);
 }
+
+// Runs of digits are measured without shaping: the width must be the very
+// value the shaped text gives, in every font and size.
+class FontMapDigits : public ::testing::TestWithParam<TFontCase> {};
+
+TEST_P(FontMapDigits, MeasureRunsOfDigitsExactlyAsShapedText)
+{
+    TQRFontMap& Map = TQRFontMap::Instance();
+    for (int Size : {8, 10, 14}) {
+        TFont Font;
+        Font.Name = QString::fromUtf8(GetParam().Windows);
+        Font.Size = Size;
+        const int F = Map.FontIndex(Font);
+        QFont Big = Map.MakeFont(Font);
+        Big.setPixelSize(Size * 16); // as the map measures
+        const QFontMetricsF Metrics(Big);
+        for (const char* Digits : {"1", "7", "10", "11", "47", "100", "1234", "99999", "100000", "0123456789", "1111111"}) {
+            const QString Text = QString::fromLatin1(Digits);
+            EXPECT_EQ(Map.TextWidth(F, Text), Metrics.horizontalAdvance(Text) / 12) << Digits << " at " << Size;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontMapDigits, ::testing::Values(
+    TFontCase{"Arial", "Liberation Sans", true},
+    TFontCase{"Times New Roman", "Liberation Serif", true},
+    TFontCase{"Courier New", "Liberation Mono", true}));
 
 } // namespace

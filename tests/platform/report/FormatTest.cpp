@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Masks, FormatFloat, ::testing::Values(
     TMaskCase{"0.00;(0.00);zero", -3, '.', ',', "(3.00)"},
     TMaskCase{"0.00;(0.00);zero", 0, '.', ',', "zero"},
     TMaskCase{"", 1234.5, ',', '.', "1234,5"},              // no mask: shortest form
-    TMaskCase{"", 3, ',', '.', "3"}));
+    TMaskCase{"", 3, ',', '.', "3"},
+    TMaskCase{"", -42, ',', '.', "-42"},                    // whole numbers: their digits
+    TMaskCase{"", 100000, ',', '.', "100000"},
+    TMaskCase{"", 999999999999999, ',', '.', "999999999999999"},
+    TMaskCase{"", 1e15, ',', '.', "1000000000000000"},      // past fifteen digits: still plain
+    TMaskCase{"", -0.0, ',', '.', "0"},
+    TMaskCase{"", 0.25, ',', '.', "0,25"}));
 
 } // namespace
