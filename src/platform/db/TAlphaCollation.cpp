@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -180,28 +181,27 @@ int CollateCallback(void*, int LenA, const void* A, int LenB, const void* B)
 
 } // namespace
 
-int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
-{
-    const auto* Ua = reinterpret_cast<const unsigned char*>(A);
-    const auto* Ub = reinterpret_cast<const unsigned char*>(B);
-    // A common leading run of bytes ties at every level, as the same
-    // characters do: it is skipped once rather than walked three times
-    // (sorting meets many equal and nearly equal values). The run is cut
-    // back to where a character starts in both texts; no character read
-    // before that point can reach past it, since only continuation bytes
-    // extend one.
-    const int Shorter = std::min(LenA, LenB);
-    int Same = 0;
-    for (quint64 Wa, Wb; Same + 8 <= Shorter; Same += 8) {
-        std::memcpy(&Wa, Ua + Same, 8);
-        std::memcpy(&Wb, Ub + Same, 8);
-        if (Wa != Wb)
-            break;
+namespace {
+
+// The primary weight of each ASCII character, as KeysOf gives it.
+struct TAsciiPrimary {
+    quint16 Weight[0x80];
+    constexpr TAsciiPrimary() : Weight()
+    {
+        for (int C = 0; C < 0x80; ++C)
+            Weight[C] = quint16(C >= 'a' && C <= 'z'   ? Letter(char(C))
+                                : C >= 'A' && C <= 'Z' ? Letter(char(C - 'A' + 'a'))
+                                                       : quint32(C));
     }
-    while (Same < Shorter && Ua[Same] == Ub[Same])
-        ++Same;
-    if (Same == LenA && Same == LenB)
-        return 0;
+};
+constexpr TAsciiPrimary AsciiPrimary;
+
+// The three levels over the texts after a common leading run of Same bytes.
+int CompareAfter(const unsigned char* Ua, int LenA, const unsigned char* Ub, int LenB, int Same)
+{
+    // The run is cut back to where a character starts in both texts; no
+    // character read before that point can reach past it, since only
+    // continuation bytes extend one.
     auto Inside = [](const unsigned char* S, int Len, int At) { return At < Len && (S[At] & 0xC0) == 0x80; };
     while (Same > 0 && (Inside(Ua, LenA, Same) || Inside(Ub, LenB, Same)))
         --Same;
@@ -214,6 +214,53 @@ int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
     if (int R = CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 1))
         return R;
     return CompareLevel(Ua, Ua + LenA, Ub, Ub + LenB, 2);
+}
+
+} // namespace
+
+int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
+{
+    const auto* Ua = reinterpret_cast<const unsigned char*>(A);
+    const auto* Ub = reinterpret_cast<const unsigned char*>(B);
+    // A common leading run of bytes ties at every level, as the same
+    // characters do: it is skipped once rather than walked three times
+    // (sorting meets many equal and nearly equal values).
+    const int Shorter = std::min(LenA, LenB);
+    int Same = 0;
+    for (quint64 Wa, Wb; Same + 8 <= Shorter; Same += 8) {
+        std::memcpy(&Wa, Ua + Same, 8);
+        std::memcpy(&Wb, Ub + Same, 8);
+        if (Wa != Wb) {
+            if constexpr (std::endian::native == std::endian::little)
+                Same += std::countr_zero(Wa ^ Wb) / 8;
+            break;
+        }
+    }
+    while (Same < Shorter && Ua[Same] == Ub[Same])
+        ++Same;
+    if (Same == LenA && Same == LenB)
+        return 0;
+    // Sorting mostly meets texts that differ in an ASCII letter: where the
+    // texts go on in ASCII, the first primary difference decides at once, as
+    // the first level would (ASCII bytes always start a character, so every
+    // character before them is the same in both). A tie in primary weights
+    // up to the end of either text or up to other characters goes the whole
+    // way.
+    for (int I = Same; I < Shorter; ++I) {
+        const unsigned char Ca = Ua[I], Cb = Ub[I];
+        if ((Ca | Cb) >= 0x80)
+            break;
+        const quint16 Wa = AsciiPrimary.Weight[Ca], Wb = AsciiPrimary.Weight[Cb];
+        if (Wa != Wb)
+            return Wa < Wb ? -1 : 1;
+    }
+    return CompareAfter(Ua, LenA, Ub, LenB, Same);
+}
+
+int TAlphaCollation::CompareFull(const char* A, int LenA, const char* B, int LenB)
+{
+    return CompareAfter(reinterpret_cast<const unsigned char*>(A), LenA, reinterpret_cast<const unsigned char*>(B),
+                        LenB, 0);
 }
 
 int TAlphaCollation::Compare(const QString& A, const QString& B)

@@ -30,6 +30,9 @@ public:
     // <0, 0, >0 as the UTF-8 texts A and B sort.
     static int Compare(const char* A, int LenA, const char* B, int LenB);
     static int Compare(const QString& A, const QString& B);
+    // The same order decided by walking the levels alone, without the
+    // shortcuts Compare takes for common starts and ASCII; for checking them.
+    static int CompareFull(const char* A, int LenA, const char* B, int LenB);
     static bool EqualNoCase(const QString& A, const QString& B);
     // Registers "PXALPHA" on a connection.
     static void Register(sqlite3* Db);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct TOrderCase {
@@ -37,5 +41,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlphaCollation, ::testing::Values(
     TOrderCase{"a\x83", "a\x84", -1},                           // malformed bytes stand for themselves
     TOrderCase{"a\xC4", "a\xC4\x83", 1},                        // a lead byte alone, then the letter
     TOrderCase{"\xC5\x9F" "a", "\xC5\x9F" "A", -1}));
+
+// Compare's shortcuts (a common start skipped, ASCII decided at the first
+// primary difference) against the plain walk through the levels, on pairs
+// of generated texts that share a start and then go on with characters
+// that tie at one level or another.
+struct TGeneratedCase {
+    const char* Name;
+    std::vector<const char*> Pieces; // UTF-8 characters (or bytes) to draw from
+};
+
+void PrintTo(const TGeneratedCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class AlphaCollationShortcuts : public ::testing::TestWithParam<TGeneratedCase> {};
+
+TEST_P(AlphaCollationShortcuts, OrderAsTheFullComparison)
+{
+    const std::vector<const char*>& Pieces = GetParam().Pieces;
+    std::mt19937 Random(20241222);
+    std::uniform_int_distribution<size_t> Piece(0, Pieces.size() - 1);
+    std::uniform_int_distribution<int> Length(0, 12);
+    auto Text = [&](int N) {
+        std::string S;
+        for (int I = 0; I < N; ++I)
+            S += Pieces[Piece(Random)];
+        return S;
+    };
+    for (int Pair = 0; Pair < 20000; ++Pair) {
+        const std::string Start = Text(Length(Random));
+        const std::string A = Start + Text(Length(Random) / 3);
+        const std::string B = Start + Text(Length(Random) / 3);
+        const int Full = Sign(TAlphaCollation::CompareFull(A.data(), int(A.size()), B.data(), int(B.size())));
+        ASSERT_EQ(Sign(TAlphaCollation::Compare(A.data(), int(A.size()), B.data(), int(B.size()))), Full)
+            << A << " / " << B;
+        ASSERT_EQ(Sign(TAlphaCollation::Compare(B.data(), int(B.size()), A.data(), int(A.size()))), -Full)
+            << B << " / " << A;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, AlphaCollationShortcuts, ::testing::Values(
+    TGeneratedCase{"AsciiCaseTies", {"a", "A", "b", "B", "z", "Z", " ", "0", "9", ".", "-", "~", "\x7F"}},
+    TGeneratedCase{"RomanianLetters",
+                   {"a", "A", "\xC4\x83", "\xC4\x82", "\xC3\xA2", "\xC3\x82", "i", "I", "\xC3\xAE", "\xC3\x8E", "s",
+                    "S", "\xC8\x99", "\xC8\x98", "\xC5\x9F", "\xC5\x9E", "t", "T", "\xC8\x9B", "\xC8\x9A", "\xC5\xA3",
+                    "\xC5\xA2", "u", " "}},
+    TGeneratedCase{"AccentsAndOtherScripts",
+                   {"a", "A", "\xC3\xA1", "\xC3\x81", "e", "\xC3\xA9", "\xC3\x89", "o", "\xC3\xB6", "\xC5\x91", "n",
+                    "\xC3\xB1", "y", "\xC3\xBF", "\xCE\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "1", " "}},
+    TGeneratedCase{"MalformedBytes", {"a", "B", "\xC4", "\xC4\x83", "\x83", "\xE2\x82", "\xE2", "\xF0\x9F", "\xFF", "z"}}),
+    [](const ::testing::TestParamInfo<TGeneratedCase>& I) { return std::string(I.param.Name); });
 
 } // namespace
