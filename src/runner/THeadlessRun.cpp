@@ -95,16 +95,24 @@ struct TRunnerHolder {
     QTextStream& Err;
     TFormCommRep* Form = nullptr;
     bool WriteBack = true;
-    ~TRunnerHolder()
+    bool WrittenBack = false;
+    void DoWriteBack()
     {
-        if (!Form)
+        if (!Form || WrittenBack)
             return;
+        WrittenBack = true;
         try {
             if (WriteBack)
                 Form->Close();
         } catch (const Exception& E) {
             Fail(Err, QStringLiteral("the definition could not be written back: %1").arg(E.Message()));
         }
+    }
+    ~TRunnerHolder()
+    {
+        if (!Form)
+            return;
+        DoWriteBack();
         FormCommRep = nullptr;
         delete Form;
     }
@@ -113,6 +121,12 @@ struct TRunnerHolder {
 } // namespace
 
 int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err)
+{
+    return RunReportHeadless(Args, Out, Err, {});
+}
+
+int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err,
+                      const std::function<void(int)>& AtDone)
 {
     if (Args.contains(QLatin1String("--help")) || Args.contains(QLatin1String("-h"))) {
         Out << THeadlessOptions::Usage();
@@ -191,6 +205,12 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         } else {
             for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile))
                 Out << Name << Qt::endl;
+        }
+        if (AtDone) {
+            Runner.DoWriteBack();
+            Out.flush();
+            Err.flush();
+            AtDone(0);
         }
         return 0;
     } catch (const Exception& E) {

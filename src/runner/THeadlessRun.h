@@ -15,6 +15,15 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 // On stdout and stderr.
 int RunReportHeadless(const QStringList& Args);
 int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err);
+// As above; after a run that made its output, with the output files closed,
+// the definition written back and both streams flushed, but before anything
+// the run built is freed, AtDone is called with the exit status 0. A process
+// about to end may leave there (freeing a big result costs time and gives
+// nothing back); when AtDone returns, the run frees all and returns as usual.
+int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err,
+                      const std::function<void(int)>& AtDone);

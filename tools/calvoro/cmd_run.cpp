@@ -2,4 +2,32 @@
 
 #include "runner/THeadlessRun.h"
 
-int CmdRun(const QStringList& Args) { return RunReportHeadless(Args); }
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CALVORO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define CALVORO_LEAK_CHECKED 1
+#endif
+#endif
+
+int CmdRun(const QStringList& Args)
+{
+    QTextStream Out(stdout), Err(stderr);
+#ifdef CALVORO_LEAK_CHECKED
+    // The leak check at exit wants everything freed.
+    return RunReportHeadless(Args, Out, Err);
+#else
+    // Once the output is made the process ends at once: freeing the loaded
+    // tables, the result and the pages would only cost time.
+    return RunReportHeadless(Args, Out, Err, [](int Status) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(Status);
+    });
+#endif
+}
