@@ -358,7 +358,8 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
                     // As UTF-8, the database's own encoding, into a buffer
                     // of the column's that lives until the row is stepped.
                     std::string& U = Utf8[size_t(P - 1)];
-                    ToUtf8(R.AsString(C), U);
+                    if (!R.AsUtf8(C, U))
+                        ToUtf8(R.AsString(C), U);
                     sqlite3_bind_text(Insert, P, U.data(), int(U.size()), SQLITE_STATIC);
                     break;
                 }

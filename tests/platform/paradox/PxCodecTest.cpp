@@ -51,6 +51,18 @@ TEST_P(PxFieldTypeRoundTrip, WritesReadsBackAndKeepsNulls)
     else
         EXPECT_TRUE(Back[1][1].isNull());
     EXPECT_EQ(Back[1][0], QVariant(2));
+    // An alpha field of a single-byte page also reads straight to UTF-8,
+    // the same text as AsString.
+    Reader.ForEachView([&](const TPxRecordView& V) {
+        std::string Utf8 = "unchanged";
+        const bool Direct = V.AsUtf8(1, Utf8);
+        EXPECT_EQ(Direct, C.Type == TPxFieldType::Alpha && C.CodePage != 936);
+        if (Direct)
+            EXPECT_EQ(QByteArray::fromStdString(Utf8), V.AsString(1).toUtf8());
+        else
+            EXPECT_EQ(Utf8, "unchanged");
+        return true;
+    });
 }
 
 const QString LongMemo = QStringLiteral("Factură emisă în judeţul Braşov; ").repeated(200);

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 enum class TPxFieldType : quint8 {
     Alpha = 0x01,
@@ -96,6 +97,9 @@ public:
     qint32 AsInt(int Index) const;
     double AsDouble(int Index) const;
     QString AsString(int Index) const;
+    // AsString of an A field as UTF-8 into Out (its buffer reused); false
+    // (Out untouched) for other fields and multi-byte code pages.
+    bool AsUtf8(int Index, std::string& Out) const;
     QDate AsDate(int Index) const;
     QTime AsTime(int Index) const;
     QDateTime AsDateTime(int Index) const;

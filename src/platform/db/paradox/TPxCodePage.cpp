@@ -105,6 +105,34 @@ QString TPxCodePage::Decode(const char* Bytes, qsizetype Size) const
     return QString::fromUtf8(Cd.Convert(QByteArray(Bytes, Len), QByteArray("\xEF\xBF\xBD")));
 }
 
+bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out) const
+{
+    if (!FSingleByte)
+        return false;
+    qsizetype Len = 0;
+    while (Len < Size && Bytes[Len] != 0)
+        ++Len;
+    // A single-byte page maps into the Basic Multilingual Plane without
+    // surrogates: three bytes at most a character.
+    Out.resize(size_t(Len) * 3);
+    char* O = Out.data();
+    for (qsizetype I = 0; I < Len; ++I) {
+        const char16_t C = FToUnicode[uchar(Bytes[I])];
+        if (C < 0x80) {
+            *O++ = char(C);
+        } else if (C < 0x800) {
+            *O++ = char(0xC0 | (C >> 6));
+            *O++ = char(0x80 | (C & 0x3F));
+        } else {
+            *O++ = char(0xE0 | (C >> 12));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
+            *O++ = char(0x80 | (C & 0x3F));
+        }
+    }
+    Out.resize(size_t(O - Out.data()));
+    return true;
+}
+
 // Romanian s and t with comma below are missing from the old code pages,
 // which have them with a cedilla; Windows wrote them that way.
 char16_t Fallback(char16_t C)

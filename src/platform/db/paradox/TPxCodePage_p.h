@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 class TPxCodePage {
 public:
@@ -20,6 +21,9 @@ public:
     int CodePage() const { return FCodePage; }
     // Bytes up to the first NUL (or Size bytes) to text.
     QString Decode(const char* Bytes, qsizetype Size) const;
+    // The same text as UTF-8 into Out, for single-byte pages; false (Out
+    // untouched) for the others.
+    bool DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out) const;
     // Text to bytes; Romanian s and t with comma below become their cedilla
     // forms where the page lacks them, any other missing character '?'.
     QByteArray Encode(const QString& Text) const;

@@ -536,6 +536,13 @@ QString TPxRecordView::AsString(int Index) const
     return d->Value(Index, FRecord).toString();
 }
 
+bool TPxRecordView::AsUtf8(int Index, std::string& Out) const
+{
+    const TPxField& F = d->FFields[Index];
+    return F.Type == TPxFieldType::Alpha
+           && d->FCodePage->DecodeUtf8(reinterpret_cast<const char*>(FRecord + F.Offset), F.Size, Out);
+}
+
 QDate TPxRecordView::AsDate(int Index) const
 {
     const TPxField& F = d->FFields[Index];
