@@ -96,17 +96,20 @@ struct TRunnerHolder {
     TFormCommRep* Form = nullptr;
     bool WriteBack = true;
     bool WrittenBack = false;
-    void DoWriteBack()
+    // False (and the reason on stderr) when the definition could not be written.
+    bool DoWriteBack()
     {
         if (!Form || WrittenBack)
-            return;
+            return true;
         WrittenBack = true;
         try {
             if (WriteBack)
                 Form->Close();
         } catch (const Exception& E) {
             Fail(Err, QStringLiteral("the definition could not be written back: %1").arg(E.Message()));
+            return false;
         }
+        return true;
     }
     ~TRunnerHolder()
     {
@@ -206,13 +209,15 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
             for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile))
                 Out << Name << Qt::endl;
         }
+        // The report is made; a definition that could not keep this run's
+        // values is still a failed run.
+        const int Status = Runner.DoWriteBack() ? 0 : 1;
         if (AtDone) {
-            Runner.DoWriteBack();
             Out.flush();
             Err.flush();
-            AtDone(0);
+            AtDone(Status);
         }
-        return 0;
+        return Status;
     } catch (const Exception& E) {
         return Fail(Err, E.Message());
     } catch (const std::exception& E) {
