@@ -9,6 +9,106 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+// Steps the statement to its end on a thread of its own, handing the values
+// over in batches. The statement belongs to this thread until it ends; the
+// connection's lock is held while SQLite is used.
+class TQuery::TReader {
+public:
+    TReader(TSqlStatement& AStmt, TSqlConnection& AConnection, int AColumns)
+        : FStmt(AStmt), FConnection(AConnection), FColumns(AColumns), FThread([this] { Run(); })
+    {
+    }
+
+    ~TReader()
+    {
+        {
+            std::lock_guard Lock(FMutex);
+            FStop = true;
+        }
+        FThread.join();
+    }
+
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    // Waits for values or the end; appends the values to ARows. False at the
+    // end with nothing left; raises the statement's failure there once.
+    bool Take(std::vector<QVariant>& ARows)
+    {
+        std::unique_lock Lock(FMutex);
+        FArrived.wait(Lock, [this] { return !FReady.empty() || FEnded; });
+        if (!FReady.empty()) {
+            if (ARows.empty())
+                ARows.swap(FReady);
+            else {
+                ARows.insert(ARows.end(), std::make_move_iterator(FReady.begin()), std::make_move_iterator(FReady.end()));
+                FReady.clear();
+            }
+            return true;
+        }
+        if (FFailure) {
+            const std::exception_ptr Failure = FFailure;
+            FFailure = nullptr;
+            std::rethrow_exception(Failure);
+        }
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        // Small batches first, so the first records are there soon; larger
+        // ones after, so the hand-over costs little.
+        size_t Rows = 64;
+        std::vector<QVariant> Batch;
+        bool Ended = false;
+        std::exception_ptr Failure;
+        while (!Ended) {
+            Batch.reserve(Rows * size_t(FColumns));
+            try {
+                const auto Held = FConnection.Lock();
+                for (size_t R = 0; R < Rows; ++R) {
+                    if (!FStmt.Step()) {
+                        Ended = true;
+                        break;
+                    }
+                    for (int C = 0; C < FColumns; ++C)
+                        Batch.push_back(FStmt.Value(C));
+                }
+            } catch (...) {
+                Failure = std::current_exception();
+                Ended = true;
+            }
+            {
+                std::lock_guard Lock(FMutex);
+                if (FStop)
+                    return;
+                FReady.insert(FReady.end(), std::make_move_iterator(Batch.begin()), std::make_move_iterator(Batch.end()));
+                FEnded = Ended;
+                FFailure = Failure;
+            }
+            FArrived.notify_one();
+            Batch.clear();
+            Rows = std::min<size_t>(Rows * 2, 2048);
+        }
+    }
+
+    TSqlStatement& FStmt;
+    TSqlConnection& FConnection;
+    const int FColumns;
+    std::mutex FMutex;
+    std::condition_variable FArrived;
+    std::vector<QVariant> FReady;
+    std::exception_ptr FFailure;
+    bool FEnded = false;
+    bool FStop = false;
+    std::thread FThread; // last: starts once the rest is made
+};
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
@@ -71,9 +171,13 @@ void TQuery::InternalOpen()
         FRows.clear();
         FFetched = 0;
         FetchOne(); // settles the kinds of computed columns
-        if (FStmt)
+        if (FStmt) {
             SetColumns(FStmt->Columns());
+            if (FPrefetch && FColumnCount > 0)
+                FReader = std::make_unique<TReader>(*FStmt, Db.SqlConnection(), FColumnCount);
+        }
     } catch (...) {
+        FReader.reset();
         FStmt.reset();
         ReleaseDatabase();
         throw;
@@ -82,12 +186,12 @@ void TQuery::InternalOpen()
 
 bool TQuery::FetchOne()
 {
+    if (FReader)
+        return TakeFetched();
     if (!FStmt)
         return false;
     if (!FStmt->Step()) {
-        // Keep the column list before the statement goes.
-        SetColumns(FStmt->Columns());
-        FStmt.reset();
+        EndStatement();
         return false;
     }
     for (int C = 0; C < FColumnCount; ++C)
@@ -96,8 +200,35 @@ bool TQuery::FetchOne()
     return true;
 }
 
+bool TQuery::TakeFetched()
+{
+    bool More = false;
+    try {
+        More = FReader->Take(FRows);
+    } catch (...) {
+        FReader.reset();
+        EndStatement();
+        throw;
+    }
+    if (!More) {
+        FReader.reset();
+        EndStatement();
+        return false;
+    }
+    FFetched = int(FRows.size() / size_t(FColumnCount));
+    return true;
+}
+
+void TQuery::EndStatement()
+{
+    // Keep the column list before the statement goes.
+    SetColumns(FStmt->Columns());
+    FStmt.reset();
+}
+
 void TQuery::InternalClose()
 {
+    FReader.reset();
     FStmt.reset();
     FRows.clear();
     FRows.shrink_to_fit();

@@ -191,7 +191,11 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     Exec("PRAGMA temp_store=MEMORY");
 }
 
-TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
+TSqlConnection::~TSqlConnection()
+{
+    const auto Held = Lock();
+    sqlite3_close_v2(FDb);
+}
 
 int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const char* B, const char*, const char*)
 {
@@ -252,6 +256,7 @@ void TSqlConnection::Exec(const QByteArray& ASql)
 
 QString TSqlConnection::LoadTable(const QString& AFileName)
 {
+    const auto Held = Lock();
     const QString Path = PxFindFile(FDirectory, AFileName);
     if (Path.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
@@ -504,6 +509,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
+    const auto Held = Lock();
     const TSqlDialect Dialect(AStatement);
     // Functions that reach files or load code: refused by name, also those
     // this SQLite does not have, so the refusal does not depend on the build.

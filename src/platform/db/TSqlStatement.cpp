@@ -122,10 +122,15 @@ TSqlStatement::TSqlStatement(TSqlConnection* AConnection, sqlite3_stmt* AStmt, c
     }
 }
 
-TSqlStatement::~TSqlStatement() { sqlite3_finalize(FStmt); }
+TSqlStatement::~TSqlStatement()
+{
+    const auto Held = FConnection->Lock();
+    sqlite3_finalize(FStmt);
+}
 
 void TSqlStatement::Bind(int AIndex, const TParam& AParam)
 {
+    const auto Held = FConnection->Lock();
     const int P = AIndex + 1;
     QVariant V;
     try {
@@ -189,6 +194,7 @@ bool TSqlStatement::Step()
 {
     if (FDone)
         return false;
+    const auto Held = FConnection->Lock();
     const int Rc = sqlite3_step(FStmt);
     if (Rc == SQLITE_ROW) {
         if (!FResolved)
@@ -222,6 +228,7 @@ void TSqlStatement::ResolveDynamic()
 
 QVariant TSqlStatement::Value(int AColumn) const
 {
+    const auto Held = FConnection->Lock();
     const int Type = sqlite3_column_type(FStmt, AColumn);
     if (Type == SQLITE_NULL)
         return {};
