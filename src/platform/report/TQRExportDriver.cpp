@@ -55,8 +55,10 @@ private:
 
     void Put(std::optional<TQRPage>&& AItem)
     {
+        std::deque<TQRPage> Written;
         std::unique_lock Lock(FMutex);
         FChanged.wait(Lock, [this] { return FDone || FQueue.size() < MaxQueued; });
+        Written.swap(FWritten);
         if (FFailure)
             std::rethrow_exception(FFailure);
         if (FDone)
@@ -64,6 +66,8 @@ private:
         FQueue.push_back(std::move(AItem));
         Lock.unlock();
         FChanged.notify_all();
+        // Written pages are freed here, on the thread that made them: memory
+        // freed on another thread than its own costs both threads a lock.
     }
 
     void Run()
@@ -95,6 +99,8 @@ private:
                     FFilter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
                 }
                 FFilter.EndPage();
+                std::lock_guard Lock(FMutex);
+                FWritten.push_back(std::move(*Item));
             } catch (...) {
                 std::lock_guard Lock(FMutex);
                 FFailure = std::current_exception();
@@ -113,6 +119,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::optional<TQRPage>> FQueue;
+    std::deque<TQRPage> FWritten; // for the caller's thread to free
     std::exception_ptr FFailure;
     bool FStop = false;
     bool FDone = false;
