@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -36,19 +37,17 @@ public:
     TReader(const TReader&) = delete;
     TReader& operator=(const TReader&) = delete;
 
-    // Waits for values or the end; appends the values to ARows. False at the
-    // end with nothing left; raises the statement's failure there once.
-    bool Take(std::vector<QVariant>& ARows)
+    // Waits for values or the end; moves the batches made to ABatches.
+    // False at the end with nothing left; raises the statement's failure
+    // there once.
+    bool Take(std::vector<std::vector<QVariant>>& ABatches)
     {
         std::unique_lock Lock(FMutex);
         FArrived.wait(Lock, [this] { return !FReady.empty() || FEnded; });
         if (!FReady.empty()) {
-            if (ARows.empty())
-                ARows.swap(FReady);
-            else {
-                ARows.insert(ARows.end(), std::make_move_iterator(FReady.begin()), std::make_move_iterator(FReady.end()));
-                FReady.clear();
-            }
+            for (std::vector<QVariant>& B : FReady)
+                ABatches.push_back(std::move(B));
+            FReady.clear();
             return true;
         }
         if (FFailure) {
@@ -88,12 +87,13 @@ private:
                 std::lock_guard Lock(FMutex);
                 if (FStop)
                     return;
-                FReady.insert(FReady.end(), std::make_move_iterator(Batch.begin()), std::make_move_iterator(Batch.end()));
+                if (!Batch.empty())
+                    FReady.push_back(std::move(Batch));
                 FEnded = Ended;
                 FFailure = Failure;
             }
             FArrived.notify_one();
-            Batch.clear();
+            Batch = {};
             Rows = std::min<size_t>(Rows * 2, 2048);
         }
     }
@@ -103,7 +103,7 @@ private:
     const int FColumns;
     std::mutex FMutex;
     std::condition_variable FArrived;
-    std::vector<QVariant> FReady;
+    std::vector<std::vector<QVariant>> FReady;
     std::exception_ptr FFailure;
     bool FEnded = false;
     bool FStop = false;
@@ -168,8 +168,7 @@ void TQuery::InternalOpen()
         FSqliteText = Stmt->SqliteText();
         FStmt = std::move(Stmt);
         FColumnCount = FStmt->ColumnCount();
-        FRows.clear();
-        FFetched = 0;
+        ClearRows();
         FetchOne(); // settles the kinds of computed columns
         if (FStmt) {
             SetColumns(FStmt->Columns());
@@ -194,17 +193,35 @@ bool TQuery::FetchOne()
         EndStatement();
         return false;
     }
+    // Rows fetched one by one fill batches of a fixed size.
+    constexpr size_t RowsPerBatch = 1024;
+    if (FBatches.empty() || FBatches.back().size() >= RowsPerBatch * size_t(FColumnCount)) {
+        std::vector<QVariant> Fresh;
+        Fresh.reserve(RowsPerBatch * size_t(FColumnCount));
+        FBatchFirst.push_back(FFetched);
+        FBatches.push_back(std::move(Fresh));
+    }
     for (int C = 0; C < FColumnCount; ++C)
-        FRows.push_back(FStmt->Value(C));
+        FBatches.back().push_back(FStmt->Value(C));
     ++FFetched;
     return true;
+}
+
+void TQuery::ClearRows()
+{
+    FBatches.clear();
+    FBatches.shrink_to_fit();
+    FBatchFirst.clear();
+    FLastBatch = 0;
+    FFetched = 0;
 }
 
 bool TQuery::TakeFetched()
 {
     bool More = false;
+    const size_t Had = FBatches.size();
     try {
-        More = FReader->Take(FRows);
+        More = FReader->Take(FBatches);
     } catch (...) {
         FReader.reset();
         EndStatement();
@@ -215,7 +232,10 @@ bool TQuery::TakeFetched()
         EndStatement();
         return false;
     }
-    FFetched = int(FRows.size() / size_t(FColumnCount));
+    for (size_t B = Had; B < FBatches.size(); ++B) {
+        FBatchFirst.push_back(FFetched);
+        FFetched += int(FBatches[B].size() / size_t(FColumnCount));
+    }
     return true;
 }
 
@@ -230,9 +250,7 @@ void TQuery::InternalClose()
 {
     FReader.reset();
     FStmt.reset();
-    FRows.clear();
-    FRows.shrink_to_fit();
-    FFetched = 0;
+    ClearRows();
     ReleaseDatabase();
 }
 
@@ -254,7 +272,13 @@ QVariant TQuery::InternalValue(int ARow, int AColumn) const
 {
     if (ARow < 0 || ARow >= FFetched || AColumn < 0 || AColumn >= FColumnCount)
         return {};
-    return FRows[size_t(ARow) * size_t(FColumnCount) + size_t(AColumn)];
+    // Rows are mostly read in order: the batch of the last value first.
+    if (FLastBatch >= FBatchFirst.size() || ARow < FBatchFirst[FLastBatch]
+        || (FLastBatch + 1 < FBatchFirst.size() && ARow >= FBatchFirst[FLastBatch + 1])) {
+        const auto At = std::upper_bound(FBatchFirst.begin(), FBatchFirst.end(), ARow);
+        FLastBatch = size_t(At - FBatchFirst.begin()) - 1;
+    }
+    return FBatches[FLastBatch][size_t(ARow - FBatchFirst[FLastBatch]) * size_t(FColumnCount) + size_t(AColumn)];
 }
 
 namespace {

@@ -80,6 +80,8 @@ private:
     // nothing is left (the statement is released then).
     bool TakeFetched();
     void EndStatement();
+    void ClearRows();
+    void AddBatch(std::vector<QVariant>&& AValues);
 
     QStringList FSQL;
     TParams FParams;
@@ -87,7 +89,12 @@ private:
     bool FPrefetch = false;
     std::unique_ptr<TReader> FReader;     // the reading thread, while it runs
     std::unique_ptr<TSqlStatement> FStmt; // until the last record is fetched
-    std::vector<QVariant> FRows;          // fetched records, FColumnCount values each
+    // Fetched records, FColumnCount values each, in batches that are never
+    // moved once made (so a long result grows without copying what it has);
+    // FBatchFirst[i] is the first row of batch i.
+    std::vector<std::vector<QVariant>> FBatches;
+    std::vector<int> FBatchFirst;
+    mutable size_t FLastBatch = 0;        // where the last value was found
     int FColumnCount = 0;
     int FFetched = 0;
     QString FSqliteText;
