@@ -11,17 +11,19 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
 
-// Steps the statement to its end on a thread of its own, handing the values
-// over in batches. The statement belongs to this thread until it ends; the
-// connection's lock is held while SQLite is used.
+// Steps the statement to its end on a thread of its own and makes the rows
+// into values on another, handing the values over in batches. The statement
+// belongs to the stepping thread until it ends (the connection's lock is
+// taken for each row); making values needs neither.
 class TQuery::TReader {
 public:
-    TReader(TSqlStatement& AStmt, TSqlConnection& AConnection, int AColumns)
-        : FStmt(AStmt), FConnection(AConnection), FColumns(AColumns), FThread([this] { Run(); })
+    explicit TReader(TSqlStatement& AStmt)
+        : FStmt(AStmt), FStepper([this] { Step(); }), FMaker([this] { Make(); })
     {
     }
 
@@ -31,7 +33,9 @@ public:
             std::lock_guard Lock(FMutex);
             FStop = true;
         }
-        FThread.join();
+        FChanged.notify_all();
+        FStepper.join();
+        FMaker.join();
     }
 
     TReader(const TReader&) = delete;
@@ -43,7 +47,7 @@ public:
     bool Take(std::vector<std::vector<QVariant>>& ABatches)
     {
         std::unique_lock Lock(FMutex);
-        FArrived.wait(Lock, [this] { return !FReady.empty() || FEnded; });
+        FChanged.wait(Lock, [this] { return !FReady.empty() || FMade; });
         if (!FReady.empty()) {
             for (std::vector<QVariant>& B : FReady)
                 ABatches.push_back(std::move(B));
@@ -59,55 +63,89 @@ public:
     }
 
 private:
-    void Run()
+    // Rows stepped ahead of the values made, at most: the raw rows are a
+    // passing stage, not a second copy of the result.
+    static constexpr size_t MaxRawBatches = 8;
+
+    void Step()
     {
         // Small batches first, so the first records are there soon; larger
         // ones after, so the hand-over costs little.
         size_t Rows = 64;
-        std::vector<QVariant> Batch;
         bool Ended = false;
         std::exception_ptr Failure;
         while (!Ended) {
-            Batch.reserve(Rows * size_t(FColumns));
+            TSqlStatement::TRawRows Batch;
             try {
-                const auto Held = FConnection.Lock();
-                for (size_t R = 0; R < Rows; ++R) {
-                    if (!FStmt.Step()) {
+                for (size_t R = 0; R < Rows; ++R)
+                    if (!FStmt.StepRaw(Batch)) {
                         Ended = true;
                         break;
                     }
-                    for (int C = 0; C < FColumns; ++C)
-                        Batch.push_back(FStmt.Value(C));
-                }
             } catch (...) {
                 Failure = std::current_exception();
                 Ended = true;
             }
             {
-                std::lock_guard Lock(FMutex);
+                std::unique_lock Lock(FMutex);
+                FChanged.wait(Lock, [this] { return FStop || FRaw.size() < MaxRawBatches; });
                 if (FStop)
                     return;
-                if (!Batch.empty())
-                    FReady.push_back(std::move(Batch));
-                FEnded = Ended;
+                if (!Batch.Empty())
+                    FRaw.push_back(std::move(Batch));
+                FStepped = Ended;
                 FFailure = Failure;
             }
-            FArrived.notify_one();
-            Batch = {};
+            FChanged.notify_all();
             Rows = std::min<size_t>(Rows * 2, 2048);
         }
     }
 
+    void Make()
+    {
+        for (;;) {
+            TSqlStatement::TRawRows Raw;
+            bool Last = false;
+            {
+                std::unique_lock Lock(FMutex);
+                FChanged.wait(Lock, [this] { return FStop || !FRaw.empty() || FStepped; });
+                if (FStop)
+                    return;
+                if (!FRaw.empty()) {
+                    Raw = std::move(FRaw.front());
+                    FRaw.pop_front();
+                } else
+                    Last = true;
+            }
+            FChanged.notify_all();
+            if (Last)
+                break;
+            std::vector<QVariant> Values;
+            FStmt.MakeValues(Raw, Values);
+            {
+                std::lock_guard Lock(FMutex);
+                FReady.push_back(std::move(Values));
+            }
+            FChanged.notify_all();
+        }
+        {
+            std::lock_guard Lock(FMutex);
+            FMade = true;
+        }
+        FChanged.notify_all();
+    }
+
     TSqlStatement& FStmt;
-    TSqlConnection& FConnection;
-    const int FColumns;
     std::mutex FMutex;
-    std::condition_variable FArrived;
-    std::vector<std::vector<QVariant>> FReady;
-    std::exception_ptr FFailure;
-    bool FEnded = false;
+    std::condition_variable FChanged;
+    std::deque<TSqlStatement::TRawRows> FRaw;     // stepped, not yet made into values
+    std::vector<std::vector<QVariant>> FReady;  // made, not yet taken
+    std::exception_ptr FFailure;                // where the stepping stopped
+    bool FStepped = false;                      // no row is left to step
+    bool FMade = false;                         // every stepped row is made
     bool FStop = false;
-    std::thread FThread; // last: starts once the rest is made
+    std::thread FStepper; // last: they start once the rest is made
+    std::thread FMaker;
 };
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
@@ -173,7 +211,7 @@ void TQuery::InternalOpen()
         if (FStmt) {
             SetColumns(FStmt->Columns());
             if (FPrefetch && FColumnCount > 0)
-                FReader = std::make_unique<TReader>(*FStmt, Db.SqlConnection(), FColumnCount);
+                FReader = std::make_unique<TReader>(*FStmt);
         }
     } catch (...) {
         FReader.reset();
