@@ -1,7 +1,8 @@
 // calvoro run of a single-table definition (the demo customer list) over the
 // benchmark-size demo data (100 000 customers) to CSV, side by side with the
 // sqlite3 shell running the same statement on the same data in an SQLite
-// file with ".mode csv". Prints both times (best of three) and their ratio.
+// file with ".mode csv". Prints both times (the best of seven runs each,
+// taken in turns) and their ratio.
 //
 //   bench_runner [--keep DIR]
 // The data, the definition and the SQLite file are made in a temporary
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,16 +51,21 @@ bool Run(const QString& Program, const QStringList& Args, const QByteArray& Inpu
     return P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
 }
 
-double BestOf3(const std::function<bool()>& Step)
+// Runs the steps in turn, Rounds times, and keeps each one's best time:
+// taking turns keeps a change in the machine's load from favouring either.
+constexpr int Rounds = 7;
+
+std::vector<double> BestInTurns(const std::vector<std::function<bool()>>& Steps)
 {
-    double Best = 1e300;
-    for (int I = 0; I < 3; ++I) {
-        QElapsedTimer T;
-        T.start();
-        if (!Step())
-            return -1;
-        Best = std::min(Best, T.nsecsElapsed() / 1e9);
-    }
+    std::vector<double> Best(Steps.size(), 1e300);
+    for (int R = 0; R < Rounds; ++R)
+        for (size_t I = 0; I < Steps.size(); ++I) {
+            QElapsedTimer T;
+            T.start();
+            if (!Steps[I]())
+                return std::vector<double>(Steps.size(), -1);
+            Best[I] = std::min(Best[I], T.nsecsElapsed() / 1e9);
+        }
     return Best;
 }
 
@@ -145,13 +152,15 @@ int main(int argc, char** argv)
     const QString CalvoroCsv = W.filePath(QStringLiteral("calvoro.csv"));
     const QString ShellCsv = W.filePath(QStringLiteral("sqlite3.csv"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const double Calvoro = BestOf3([&] {
+    const auto RunCalvoro = [&] {
         return Run(Bin + QStringLiteral("/calvoro"), {QStringLiteral("run"), Definition, QStringLiteral("--data"),
                                                       W.filePath(QStringLiteral("data")), QStringLiteral("-o"),
                                                       CalvoroCsv, QStringLiteral("--no-write-back")});
-    });
+    };
     const QByteArray Script = QByteArray(".mode csv\n.output ") + QFile::encodeName(ShellCsv) + "\n" + ShellStatement + "\n";
-    const double Shell = BestOf3([&] { return Run(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), Sqlite}, Script); });
+    const auto RunShell = [&] { return Run(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), Sqlite}, Script); };
+    const std::vector<double> Best = BestInTurns({RunCalvoro, RunShell});
+    const double Calvoro = Best[0], Shell = Best[1];
     if (Calvoro < 0 || Shell < 0) {
         Out << (Calvoro < 0 ? "calvoro run" : "sqlite3") << " failed" << Qt::endl;
         return 1;
@@ -162,6 +171,6 @@ int main(int argc, char** argv)
     };
     Out << QStringLiteral("calvoro run -> CSV   %1 s  (%2 lines)").arg(Calvoro, 0, 'f', 3).arg(Rows(CalvoroCsv)) << Qt::endl;
     Out << QStringLiteral("sqlite3 .mode csv    %1 s  (%2 lines)").arg(Shell, 0, 'f', 3).arg(Rows(ShellCsv)) << Qt::endl;
-    Out << QStringLiteral("ratio                %1x  (goal: at most 2x)").arg(Calvoro / Shell, 0, 'f', 1) << Qt::endl;
+    Out << QStringLiteral("ratio                %1x  (goal: at most 2x)").arg(Calvoro / Shell, 0, 'f', 2) << Qt::endl;
     return 0;
 }
