@@ -77,11 +77,7 @@ private:
         while (!Ended) {
             TSqlStatement::TRawRows Batch;
             try {
-                for (size_t R = 0; R < Rows; ++R)
-                    if (!FStmt.StepRaw(Batch)) {
-                        Ended = true;
-                        break;
-                    }
+                Ended = FStmt.StepRaw(Batch, Rows) < Rows;
             } catch (...) {
                 Failure = std::current_exception();
                 Ended = true;

@@ -248,38 +248,38 @@ QVariant TSqlStatement::Value(int AColumn) const
     }
 }
 
-bool TSqlStatement::StepRaw(TRawRows& ARows)
+size_t TSqlStatement::StepRaw(TRawRows& ARows, size_t AMax)
 {
     const auto Held = FConnection->Lock();
-    if (!Step())
-        return false;
     const int N = FColumns.Count();
-    for (int C = 0; C < N; ++C) {
-        TRawRows::TCell Cell;
-        Cell.Type = sqlite3_column_type(FStmt, C);
-        Cell.Size = 0;
-        Cell.Int = 0;
-        switch (Cell.Type) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            Cell.Int = sqlite3_column_int64(FStmt, C);
-            break;
-        case SQLITE_FLOAT:
-            Cell.Float = sqlite3_column_double(FStmt, C);
-            break;
-        default: {
-            const char* P = Cell.Type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(FStmt, C))
-                                                     : reinterpret_cast<const char*>(sqlite3_column_text(FStmt, C));
-            Cell.Size = sqlite3_column_bytes(FStmt, C);
-            Cell.Offset = ARows.FBytes.size();
-            ARows.FBytes.append(P ? P : "", size_t(Cell.Size));
-            break;
+    size_t Rows = 0;
+    for (; Rows < AMax && Step(); ++Rows)
+        for (int C = 0; C < N; ++C) {
+            TRawRows::TCell Cell;
+            Cell.Type = sqlite3_column_type(FStmt, C);
+            Cell.Size = 0;
+            Cell.Int = 0;
+            switch (Cell.Type) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                Cell.Int = sqlite3_column_int64(FStmt, C);
+                break;
+            case SQLITE_FLOAT:
+                Cell.Float = sqlite3_column_double(FStmt, C);
+                break;
+            default: {
+                const char* P = Cell.Type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(FStmt, C))
+                                                         : reinterpret_cast<const char*>(sqlite3_column_text(FStmt, C));
+                Cell.Size = sqlite3_column_bytes(FStmt, C);
+                Cell.Offset = ARows.FBytes.size();
+                ARows.FBytes.append(P ? P : "", size_t(Cell.Size));
+                break;
+            }
+            }
+            ARows.FCells.push_back(Cell);
         }
-        }
-        ARows.FCells.push_back(Cell);
-    }
-    return true;
+    return Rows;
 }
 
 void TSqlStatement::MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const

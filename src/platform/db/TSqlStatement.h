@@ -39,8 +39,9 @@ public:
     QVariant Value(int AColumn) const;
 
     // Rows as SQLite gives them, copied out so that they can be made into
-    // values later and elsewhere: StepRaw steps and appends the row to
-    // ARows (false at the end, as Step); MakeValues appends the values of
+    // values later and elsewhere: StepRaw steps up to AMax rows and appends
+    // them to ARows, returning how many (fewer at the end; raises as Step
+    // does, the rows stepped before it kept); MakeValues appends the values of
     // every row in ARows to AValues, as Value gives them. MakeValues touches
     // neither SQLite nor the statement's state, so it may run on another
     // thread while the statement is stepped.
@@ -67,7 +68,7 @@ public:
         std::vector<TCell> FCells;
         std::string FBytes;
     };
-    bool StepRaw(TRawRows& ARows);
+    size_t StepRaw(TRawRows& ARows, size_t AMax);
     void MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const;
 
     // The SQLite text that was compiled (after the dialect's rewriting).
