@@ -69,6 +69,8 @@ struct TQRPage {
 
     void AddText(const TQRPageText& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(T); }
     void AddText(TQRPageText&& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(std::move(T)); }
+    // Appends a default text and returns it, to be filled in place.
+    TQRPageText& NewText() { Order.append({TQRPageItemKind::Text, int(Texts.size())}); return Texts.emplace_back(); }
     void AddLine(const TQRPageLine& L) { Order.append({TQRPageItemKind::Line, int(Lines.size())}); Lines.append(L); }
     void AddRect(const TQRPageRect& R) { Order.append({TQRPageItemKind::Rect, int(Rects.size())}); Rects.append(R); }
     void AddImage(const TQRPageImage& I) { Order.append({TQRPageItemKind::Image, int(Images.size())}); Images.append(I); }

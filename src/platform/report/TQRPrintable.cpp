@@ -105,49 +105,59 @@ TFont TQRPrintable::EffectiveFont() const
 void TQRPrintable::BeginProduction(TQRPrintContext& Context)
 {
     FFontIndex = -1;
+    FLineHeight = 0;
     DoBeginProduction(Context);
 }
 
 void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
 {
     TQRFontMap& Fonts = *C.Fonts;
-    if (FFontIndex < 0)
+    if (FFontIndex < 0) {
         FFontIndex = Fonts.FontIndex(EffectiveFont());
-    const double LineHeight = Fonts.LineHeight(FFontIndex);
+        FLineHeight = Fonts.LineHeight(FFontIndex);
+    }
+    const double LineHeight = FLineHeight;
 
     double L = Left, T = Top, W = Width, H = Height;
     // Nearly every text is one line: it is printed from Text itself, without
     // a list of lines made for it.
     QStringList Lines;
     const QString* One = nullptr;
-    const bool OneLine = !Text.contains(QLatin1Char('\n'));
-    if (OneLine && !AutoSize) {
-        // The common cell: one line in a fixed box.
-        if (Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W))
+    const bool Wrapping = Wrap && WordWrap;
+    if (!AutoSize && Wrapping && Fonts.FitsOnOneLine(FFontIndex, Text, W)) {
+        // The common cell: one line that fits its fixed box (a text that
+        // fits holds no line break, so it needs no search for one).
+        One = &Text;
+    } else {
+        const bool OneLine = !Text.contains(QLatin1Char('\n'));
+        if (OneLine && !AutoSize) {
+            // One line in a fixed box: too wide for it when wrapped (found above).
+            if (Wrapping)
+                Lines = Fonts.WrapText(FFontIndex, Text, W);
+            else
+                One = &Text;
+        } else if (AutoSize) {
+            double Widest = 0;
+            if (OneLine) {
+                One = &Text;
+                Widest = Fonts.TextWidth(FFontIndex, Text);
+            } else {
+                Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+                for (const QString& Line : Lines)
+                    Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
+            }
+            // The text grows away from the edge it is aligned to.
+            if (Alignment == taRightJustify)
+                L = Left + Width - Widest;
+            else if (Alignment == taCenter)
+                L = Left + (Width - Widest) / 2;
+            W = Widest;
+            H = LineHeight * double(One ? 1 : Lines.size());
+        } else if (Wrapping) {
             Lines = Fonts.WrapText(FFontIndex, Text, W);
-        else
-            One = &Text;
-    } else if (AutoSize) {
-        double Widest = 0;
-        if (OneLine) {
-            One = &Text;
-            Widest = Fonts.TextWidth(FFontIndex, Text);
         } else {
             Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-            for (const QString& Line : Lines)
-                Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
         }
-        // The text grows away from the edge it is aligned to.
-        if (Alignment == taRightJustify)
-            L = Left + Width - Widest;
-        else if (Alignment == taCenter)
-            L = Left + (Width - Widest) / 2;
-        W = Widest;
-        H = LineHeight * double(One ? 1 : Lines.size());
-    } else if (Wrap && WordWrap) {
-        Lines = Fonts.WrapText(FFontIndex, Text, W);
-    } else {
-        Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     }
     if (AlignToBand) {
         if (Alignment == taRightJustify)
@@ -170,7 +180,8 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
         R.Brush.Style = bsSolid;
         C.Page->AddRect(R);
     }
-    C.AddFrame(L, T, W, H, Frame);
+    if (Frame.Any())
+        C.AddFrame(L, T, W, H, Frame);
 
     const TFont& F = Fonts.FontAt(FFontIndex);
     const TColor TextColor = QRPrintColor(F.Color);
@@ -183,7 +194,7 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
             break;
         if (Line.isEmpty())
             continue;
-        TQRPageText Item;
+        TQRPageText& Item = C.Page->NewText();
         Item.Left = C.X(L);
         Item.Top = C.Y(LineTop);
         Item.Width = W * QRTenthsPerPixel;
@@ -194,6 +205,5 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
         Item.BackColor = Back == clWhite ? clNone : Back;
         Item.Alignment = Alignment;
         Item.Clip = !AutoSize;
-        C.Page->AddText(std::move(Item));
     }
 }

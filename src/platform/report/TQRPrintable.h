@@ -59,6 +59,7 @@ protected:
 private:
     TQRCustomBand* FParent = nullptr;
     int FFontIndex = -1; // in the font map, resolved per production
+    double FLineHeight = 0; // of that font, pixels
     QList<double> FReadSizeValues; // Size.Values as read, written back while they still match
     friend class TQRCustomBand;
 };

@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 // --- TQRLabel, TQRMemo -------------------------------------------------------
 
@@ -349,10 +350,12 @@ void TQRPrintableGrid::Print(TQRPrintContext& C)
         C.AddLine(L, T, L, T + H, BorderPen);
     if (Margins.DrawRight)
         C.AddLine(L + W, T, L + W, T + H, BorderPen);
-    for (const TQRGridLine& Line : FColLines) {
+    // Walked as const: a range-for over a non-const list detaches it (and
+    // an empty one makes a new empty block each time).
+    for (const TQRGridLine& Line : std::as_const(FColLines)) {
         const double X = L + Line.Position * Scale;
         C.AddLine(X, T + VOffset, X, T + H, Line.Pen);
     }
-    for (const TQRGridLine& Line : FRowLines)
+    for (const TQRGridLine& Line : std::as_const(FRowLines))
         C.AddLine(L, T + Line.Position, L + W, T + Line.Position, Line.Pen);
 }

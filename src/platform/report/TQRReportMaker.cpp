@@ -8,6 +8,8 @@
 #include "platform/report/TQRSubDetail.h"
 #include "platform/report/TQuickRep.h"
 
+#include <utility>
+
 TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
 {
     for (TQRCustomBand* B : FReport.BandList()) {
@@ -120,29 +122,33 @@ void TQRReportMaker::ProcessRecord()
 {
     // Group breaks: the outermost group whose value changed ends itself and
     // every group inside it (innermost footer first), then their headers print.
-    TQRFieldLookup Lookup = [this](const QString& Name) { return QRData::Value(*FData->FieldByName(Name)); };
     int Break = FAnyRecord ? -1 : 0;
-    QList<TQRValue> Values;
-    for (qsizetype i = 0; i < FGroups.size(); ++i) {
-        Values.append(FGroupExpressions[size_t(i)].Value(Lookup));
-        if (Break < 0 && FAnyRecord && !(Values.last() == FGroupValues.value(i)))
-            Break = int(i);
+    if (!FGroups.isEmpty()) {
+        TQRFieldLookup Lookup = [this](const QString& Name) { return QRData::Value(*FData->FieldByName(Name)); };
+        QList<TQRValue> Values;
+        for (qsizetype i = 0; i < FGroups.size(); ++i) {
+            Values.append(FGroupExpressions[size_t(i)].Value(Lookup));
+            if (Break < 0 && FAnyRecord && !(Values.last() == FGroupValues.value(i)))
+                Break = int(i);
+        }
+        if (FAnyRecord && Break >= 0)
+            for (qsizetype i = FGroups.size() - 1; i >= Break; --i)
+                if (FGroups.at(i)->FooterBand())
+                    PrintBand(FGroups.at(i)->FooterBand());
+        FGroupValues = Values;
     }
-    if (FAnyRecord && Break >= 0)
-        for (qsizetype i = FGroups.size() - 1; i >= Break; --i)
-            if (FGroups.at(i)->FooterBand())
-                PrintBand(FGroups.at(i)->FooterBand());
-    FGroupValues = Values;
 
     ++FContext.DetailNo;
-    for (TQRPrintable* P : FMasterPrintables)
+    for (TQRPrintable* P : std::as_const(FMasterPrintables))
         P->UpdateRecord(FContext);
     if (Break >= 0)
         for (qsizetype i = Break; i < FGroups.size(); ++i)
             PrintBand(FGroups.at(i));
     if (FDetail)
         PrintBand(FDetail);
-    for (TQRSubDetail* S : FSubDetails)
+    // Walked as const: a range-for over a non-const list detaches it, and an
+    // empty list makes a new empty block every time.
+    for (TQRSubDetail* S : std::as_const(FSubDetails))
         PrintSubDetail(S);
     FAnyRecord = true;
     FData->Next();
