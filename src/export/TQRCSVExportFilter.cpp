@@ -16,6 +16,52 @@ QString CsvCell(const QString& Text)
     }
     return Text;
 }
+
+// CsvCell(Text) in UTF-8, appended to Out straight from the text. A text
+// holding a surrogate (a character beyond U+FFFF, or a broken one) is left
+// alone and false returned: its encoding is left to Qt's converter.
+bool AppendCsvCell(QByteArray& Out, const QString& Text)
+{
+    const char16_t* const Begin = reinterpret_cast<const char16_t*>(Text.constData());
+    const char16_t* const End = Begin + Text.size();
+    bool Quote = false;
+    qsizetype Quotes = 0;
+    for (const char16_t* P = Begin; P != End; ++P) {
+        const char16_t C = *P;
+        if (C == u';' || C == u'\r' || C == u'\n') {
+            Quote = true;
+        } else if (C == u'"') {
+            Quote = true;
+            ++Quotes;
+        } else if (C >= 0xD800 && C < 0xE000) {
+            return false;
+        }
+    }
+    const qsizetype At = Out.size();
+    Out.resize(At + 3 * Text.size() + Quotes + (Quote ? 2 : 0));
+    char* O = Out.data() + At;
+    if (Quote)
+        *O++ = '"';
+    for (const char16_t* P = Begin; P != End; ++P) {
+        const char16_t C = *P;
+        if (C < 0x80) {
+            *O++ = char(C);
+            if (C == u'"')
+                *O++ = '"';
+        } else if (C < 0x800) {
+            *O++ = char(0xC0 | (C >> 6));
+            *O++ = char(0x80 | (C & 0x3F));
+        } else {
+            *O++ = char(0xE0 | (C >> 12));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
+            *O++ = char(0x80 | (C & 0x3F));
+        }
+    }
+    if (Quote)
+        *O++ = '"';
+    Out.resize(O - Out.constData());
+    return true;
+}
 }
 
 TQRCSVExportFilter::TQRCSVExportFilter(const QString& AFileName)
@@ -38,9 +84,22 @@ void TQRCSVExportFilter::Start(int, int, const TFont& Font)
 void TQRCSVExportFilter::EndPage()
 {
     TTextCont& Cells = FOutput->Collector();
-    // One line buffer for the export: its room is kept from line to line.
-    QString& Line = FLine;
+    QByteArray& Out = FOutput->Pending();
     for (const TTextRec* Row = Cells.First(); Row; Row = Row->NextRow) {
+        const qsizetype LineStart = Out.size();
+        bool Direct = AppendCsvCell(Out, Row->Text);
+        for (const TTextRec* Cell = Row->NextCell; Direct && Cell; Cell = Cell->NextCell) {
+            Out.append(';');
+            Direct = AppendCsvCell(Out, Cell->Text);
+        }
+        if (Direct) {
+            Out.append("\r\n", 2);
+            continue;
+        }
+        // The line again, through Qt's converter. One line buffer for the
+        // export: its room is kept from line to line.
+        Out.truncate(LineStart);
+        QString& Line = FLine;
         Line.resize(0);
         Line += CsvCell(Row->Text);
         for (const TTextRec* Cell = Row->NextCell; Cell; Cell = Cell->NextCell) {
