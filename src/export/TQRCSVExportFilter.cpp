@@ -17,31 +17,41 @@ QString CsvCell(const QString& Text)
     return Text;
 }
 
-// CsvCell(Text) in UTF-8, appended to Out straight from the text. A text
-// holding a surrogate (a character beyond U+FFFF, or a broken one) is left
-// alone and false returned: its encoding is left to Qt's converter.
-bool AppendCsvCell(QByteArray& Out, const QString& Text)
+// CsvCell(Text) in UTF-8 at Out, which has room for 3 bytes a UTF-16 unit
+// and 2 more (a doubled quote takes 2): returns the end of what was written.
+// A text holding a surrogate (a character beyond U+FFFF, or a broken one) is
+// left alone and nullptr returned: its encoding is left to Qt's converter.
+char* WriteCsvCell(char* Out, const QString& Text)
 {
     const char16_t* const Begin = reinterpret_cast<const char16_t*>(Text.constData());
     const char16_t* const End = Begin + Text.size();
+    // Written as received until a character that asks for quotes turns up;
+    // then written again, quoted.
     bool Quote = false;
-    qsizetype Quotes = 0;
+    char* O = Out;
     for (const char16_t* P = Begin; P != End; ++P) {
         const char16_t C = *P;
-        if (C == u';' || C == u'\r' || C == u'\n') {
-            Quote = true;
-        } else if (C == u'"') {
-            Quote = true;
-            ++Quotes;
+        if (C < 0x80) {
+            if (C == u';' || C == u'"' || C == u'\r' || C == u'\n') {
+                Quote = true;
+                break;
+            }
+            *O++ = char(C);
+        } else if (C < 0x800) {
+            *O++ = char(0xC0 | (C >> 6));
+            *O++ = char(0x80 | (C & 0x3F));
         } else if (C >= 0xD800 && C < 0xE000) {
-            return false;
+            return nullptr;
+        } else {
+            *O++ = char(0xE0 | (C >> 12));
+            *O++ = char(0x80 | ((C >> 6) & 0x3F));
+            *O++ = char(0x80 | (C & 0x3F));
         }
     }
-    const qsizetype At = Out.size();
-    Out.resize(At + 3 * Text.size() + Quotes + (Quote ? 2 : 0));
-    char* O = Out.data() + At;
-    if (Quote)
-        *O++ = '"';
+    if (!Quote)
+        return O;
+    O = Out;
+    *O++ = '"';
     for (const char16_t* P = Begin; P != End; ++P) {
         const char16_t C = *P;
         if (C < 0x80) {
@@ -51,16 +61,16 @@ bool AppendCsvCell(QByteArray& Out, const QString& Text)
         } else if (C < 0x800) {
             *O++ = char(0xC0 | (C >> 6));
             *O++ = char(0x80 | (C & 0x3F));
+        } else if (C >= 0xD800 && C < 0xE000) {
+            return nullptr;
         } else {
             *O++ = char(0xE0 | (C >> 12));
             *O++ = char(0x80 | ((C >> 6) & 0x3F));
             *O++ = char(0x80 | (C & 0x3F));
         }
     }
-    if (Quote)
-        *O++ = '"';
-    Out.resize(O - Out.constData());
-    return true;
+    *O++ = '"';
+    return O;
 }
 }
 
@@ -86,14 +96,21 @@ void TQRCSVExportFilter::EndPage()
     TTextCont& Cells = FOutput->Collector();
     QByteArray& Out = FOutput->Pending();
     for (const TTextRec* Row = Cells.First(); Row; Row = Row->NextRow) {
+        // Room for the whole line: every cell at its longest, its separator and the line's end.
+        qsizetype Room = 2;
+        for (const TTextRec* Cell = Row; Cell; Cell = Cell->NextCell)
+            Room += 3 * Cell->Text.size() + 3;
         const qsizetype LineStart = Out.size();
-        bool Direct = AppendCsvCell(Out, Row->Text);
-        for (const TTextRec* Cell = Row->NextCell; Direct && Cell; Cell = Cell->NextCell) {
-            Out.append(';');
-            Direct = AppendCsvCell(Out, Cell->Text);
+        Out.resize(LineStart + Room);
+        char* O = WriteCsvCell(Out.data() + LineStart, Row->Text);
+        for (const TTextRec* Cell = Row->NextCell; O && Cell; Cell = Cell->NextCell) {
+            *O++ = ';';
+            O = WriteCsvCell(O, Cell->Text);
         }
-        if (Direct) {
-            Out.append("\r\n", 2);
+        if (O) {
+            *O++ = '\r';
+            *O++ = '\n';
+            Out.resize(O - Out.constData());
             continue;
         }
         // The line again, through Qt's converter. One line buffer for the
