@@ -39,7 +39,7 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
             std::swap(L.Y1, L.Y2);
         const qint64 Key = qRound64(L.X1 * 1000);
         const qsizetype Fills = Page->Rects.size() + Page->Images.size();
-        const TQRLineJoin::TOpen* It = Join->Find(Key);
+        TQRLineJoin::TOpen* It = Join->Find(Key);
         if (It && It->Fills == Fills) {
             TQRPageLine& Prev = Page->Lines[It->Line];
             // Continues the line above (or overlaps it): the line grows.
@@ -48,7 +48,11 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
                 return;
             }
         }
-        Join->Set(Key, int(Page->Lines.size()), Fills);
+        const TQRLineJoin::TOpen Open{Key, int(Page->Lines.size()), Fills};
+        if (It)
+            *It = Open;
+        else
+            Join->Open.append(Open);
     }
     Page->AddLine(L);
 }

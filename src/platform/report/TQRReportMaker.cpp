@@ -297,7 +297,8 @@ void TQRReportMaker::Emit(TQRCustomBand* Band, double Top)
         R.Brush.Color = Back;
         FPage.AddRect(R);
     }
-    FContext.AddFrame(0, 0, FBandWidth, Band->Height, Band->Frame);
+    if (Band->Frame.Any())
+        FContext.AddFrame(0, 0, FBandWidth, Band->Height, Band->Frame);
     for (TQRPrintable* P : Band->Printables())
         if (P->Enabled)
             P->Print(FContext);
