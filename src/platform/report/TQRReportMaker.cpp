@@ -66,6 +66,9 @@ bool TQRReportMaker::MakeNextPage(TQRPage& Page)
         return false;
     Page = std::move(FReady.front());
     FReady.pop_front();
+    // Shared with the consumer: once it lets the page go, the next page is
+    // made in its room (see EndPage).
+    FSpare = Page;
     return true;
 }
 
@@ -247,7 +250,16 @@ void TQRReportMaker::EndPage(bool Last)
     FPage.Rects.squeeze();
     FPage.Order.squeeze();
     FReady.push_back(std::move(FPage));
-    FPage = TQRPage();
+    // The next page goes into the lists of the page handed out last when
+    // its consumer is done with it (an export is, a preview is not): their
+    // memory is still at hand, where fresh lists would take new pages of
+    // memory from the system for every page of the report.
+    FPage = std::exchange(FSpare, TQRPage());
+    FPage.Texts.clear();
+    FPage.Lines.clear();
+    FPage.Rects.clear();
+    FPage.Images.clear();
+    FPage.Order.clear();
     FPage.Texts.reserve(Texts);
     FPage.Lines.reserve(Lines);
     FPage.Order.reserve(Order);
