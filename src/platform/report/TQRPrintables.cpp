@@ -192,11 +192,9 @@ QString TQRDBText::CurrentText() const
     TField* Field = FField ? FField : DataSet->FieldByName(DataField);
     const_cast<TQRDBText*>(this)->FField = Field;
     const QVariant V = Field->Value();
-    if (V.isNull())
-        return QString();
     if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
-        return QRFormatFloat(Mask, DbToFloat(V));
-    return QRData::DisplayText(*Field, V);
+        return V.isNull() ? QString() : QRFormatFloat(Mask, DbToFloat(V));
+    return QRData::DisplayText(*Field, V); // empty for an empty field
 }
 
 void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }
