@@ -83,7 +83,8 @@ struct TQRPage {
 class TQRPageProducer {
 public:
     virtual ~TQRPageProducer() = default;
-    // Makes the next page into Page; false when no page is left.
+    // Makes the next page into Page; false when no page is left. What Page
+    // held is replaced (a producer may reuse its room for the pages to come).
     virtual bool MakeNextPage(TQRPage& Page) = 0;
     virtual QString Title() const = 0;      // the report's title
     virtual TFont ReportFont() const = 0;   // the report's font (given to export filters)

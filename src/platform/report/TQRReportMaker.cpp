@@ -60,15 +60,20 @@ TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
 
 bool TQRReportMaker::MakeNextPage(TQRPage& Page)
 {
+    // What Page holds is done with (it is replaced below): its lists are
+    // room for a page to come (see EndPage).
+    const bool Taken = FSpare.Texts.capacity() == 0 && Page.Texts.capacity() > 0;
+    if (Taken)
+        FSpare = std::move(Page);
     while (FReady.empty() && FPhase != TPhase::Done)
         Step();
-    if (FReady.empty())
+    if (FReady.empty()) {
+        if (Taken && FSpare.Texts.capacity() > 0)
+            Page = std::exchange(FSpare, TQRPage()); // no page: the caller's is left as it was
         return false;
+    }
     Page = std::move(FReady.front());
     FReady.pop_front();
-    // Shared with the consumer: once it lets the page go, the next page is
-    // made in its room (see EndPage).
-    FSpare = Page;
     return true;
 }
 
@@ -250,9 +255,9 @@ void TQRReportMaker::EndPage(bool Last)
     FPage.Rects.squeeze();
     FPage.Order.squeeze();
     FReady.push_back(std::move(FPage));
-    // The next page goes into the lists of the page handed out last when
-    // its consumer is done with it (an export is, a preview is not): their
-    // memory is still at hand, where fresh lists would take new pages of
+    // The next page goes into the lists of a page its consumer gave back
+    // (a caller that makes page after page into the same TQRPage does):
+    // their memory is at hand, where fresh lists may take new pages of
     // memory from the system for every page of the report.
     FPage = std::exchange(FSpare, TQRPage());
     FPage.Texts.clear();
