@@ -12,8 +12,12 @@ TTextRec& TTextCont::NewCell()
 {
     if (FUsed == FBlocks.size() * BlockSize)
         FBlocks.push_back(std::make_unique<TTextRec[]>(BlockSize));
+    // A cell used on an earlier page: its links and kind are set afresh
+    // (its text is replaced by the caller).
     TTextRec& Cell = FBlocks[FUsed / BlockSize][FUsed % BlockSize];
     ++FUsed;
+    Cell.Kind = 0;
+    Cell.NextRow = Cell.PrevRow = Cell.NextCell = nullptr;
     return Cell;
 }
 
@@ -125,11 +129,8 @@ void TTextCont::Classify()
 
 void TTextCont::Clear()
 {
-    // The cells' texts are let go now; the rest of each cell is set afresh when it is used again.
-    for (size_t I = 0; I < FUsed; ++I) {
-        TTextRec& Cell = FBlocks[I / BlockSize][I % BlockSize];
-        Cell = TTextRec();
-    }
+    // The cells stay for the next page, each set afresh when it is used
+    // again (a text is let go when the next one takes its place).
     FUsed = 0;
     FFirst = FLastRow = FAdded = nullptr;
     FRows.clear();

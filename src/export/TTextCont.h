@@ -37,8 +37,8 @@ public:
     // when it has more and the row before has one cell or there is none; 2
     // when both it and the row before have more than one.
     void Classify();
-    // Releases every cell; First() becomes nullptr. The room of the cells is
-    // kept for the next page.
+    // Forgets every cell; First() becomes nullptr. The cells' room is kept
+    // for the next page (their texts until cells take new ones).
     void Clear();
 
 private:
