@@ -16,6 +16,9 @@
 // the box the text is aligned in (for sized-to-text printables the text's
 // own width). Fonts are measured as TQRFontMap maps them.
 struct TQRPageText {
+    // Made by the member initializers alone: a new element of a list is not
+    // zero-filled first, as a value-initialised aggregate would be.
+    TQRPageText() noexcept {}
     double Left = 0, Top = 0, Width = 0, Height = 0; // the text's box
     QString Text;                                   // one line
     TFont Font;
