@@ -8,7 +8,7 @@ namespace {
 constexpr long double RowTolerance = 1.5L;
 }
 
-TTextRec& TTextCont::NewCell()
+inline TTextRec& TTextCont::NewCell()
 {
     if (FUsed == FBlocks.size() * BlockSize)
         FBlocks.push_back(std::make_unique<TTextRec[]>(BlockSize));

@@ -26,34 +26,43 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
 {
     if (Pen.Style == psClear)
         return;
-    TQRPageLine L;
-    L.X1 = X(X1);
-    L.Y1 = Y(Y1);
-    L.X2 = X(X2);
-    L.Y2 = Y(Y2);
-    L.Pen = Pen;
-    L.Pen.Color = QRPrintColor(Pen.Color);
-    L.PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
-    if (Join && L.X1 == L.X2 && Pen.Style == psSolid) {
-        if (L.Y1 > L.Y2)
-            std::swap(L.Y1, L.Y2);
-        const qint64 Key = qRound64(L.X1 * 1000);
-        const qsizetype Fills = Page->Rects.size() + Page->Images.size();
-        TQRLineJoin::TOpen* It = Join->Find(Key);
-        if (It && It->Fills == Fills) {
-            TQRPageLine& Prev = Page->Lines[It->Line];
+    const double LX1 = X(X1), LX2 = X(X2);
+    double LY1 = Y(Y1), LY2 = Y(Y2);
+    const TColor Color = QRPrintColor(Pen.Color);
+    const double PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
+    TQRLineJoin::TOpen* Open = nullptr;
+    qint64 Key = 0;
+    qsizetype Fills = 0;
+    if (Join && LX1 == LX2 && Pen.Style == psSolid) {
+        if (LY1 > LY2)
+            std::swap(LY1, LY2);
+        Key = qRound64(LX1 * 1000);
+        Fills = Page->Rects.size() + Page->Images.size();
+        Open = Join->Find(Key);
+        if (Open && Open->Fills == Fills) {
+            TQRPageLine& Prev = Page->Lines[Open->Line];
             // Continues the line above (or overlaps it): the line grows.
-            if (Prev.Pen == L.Pen && Prev.PenWidth == L.PenWidth && L.Y1 <= Prev.Y2 + 1e-6 && L.Y1 >= Prev.Y1 - 1e-6) {
-                Prev.Y2 = std::max(Prev.Y2, L.Y2);
+            if (Prev.Pen.Color == Color && Prev.Pen.Style == Pen.Style && Prev.Pen.Width == Pen.Width
+                && Prev.Pen.Mode == Pen.Mode && Prev.PenWidth == PenWidth && LY1 <= Prev.Y2 + 1e-6
+                && LY1 >= Prev.Y1 - 1e-6) {
+                Prev.Y2 = std::max(Prev.Y2, LY2);
                 return;
             }
         }
-        const TQRLineJoin::TOpen Open{Key, int(Page->Lines.size()), Fills};
-        if (It)
-            *It = Open;
+        const TQRLineJoin::TOpen Made{Key, int(Page->Lines.size()), Fills};
+        if (Open)
+            *Open = Made;
         else
-            Join->Open.append(Open);
+            Join->Open.append(Made);
     }
+    TQRPageLine L;
+    L.X1 = LX1;
+    L.Y1 = LY1;
+    L.X2 = LX2;
+    L.Y2 = LY2;
+    L.Pen = Pen;
+    L.Pen.Color = Color;
+    L.PenWidth = PenWidth;
     Page->AddLine(L);
 }
 
