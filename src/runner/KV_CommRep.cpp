@@ -120,6 +120,8 @@ TFormCommRep::TFormCommRep(TComponent* AOwner) : TForm(AOwner)
 
     QueryData = Make<TQuery>(this, "QueryData");
     QueryData->SetDatabaseName(QStringLiteral("CustomRepDB"));
+    // The report lays out its first pages while the rest of the rows come.
+    QueryData->SetPrefetch(true);
     DataSourceQRY = Make<TDataSource>(this, "DataSourceQRY");
     DataSourceQRY->SetDataSet(QueryData);
     Firm = Make<TTable>(this, "Firm");

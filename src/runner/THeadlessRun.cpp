@@ -20,9 +20,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTextStream>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -153,6 +155,14 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     // The date dialog is answered in this format; a two-digit year format
     // of the locale would lose the century on the way.
     FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+
+    // The font database is read (fontconfig's files) while the data loads,
+    // rather than when the first page measures its first text.
+    std::thread FontsRead([] { QFontDatabase::families(); });
+    const struct TJoin {
+        std::thread& T;
+        ~TJoin() { T.join(); }
+    } JoinFonts{FontsRead};
 
     try {
         TDatabase Database;

@@ -8,7 +8,145 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+// Steps the statement to its end on a thread of its own and makes the rows
+// into values on another, handing the values over in batches. The statement
+// belongs to the stepping thread until it ends (the connection's lock is
+// taken for each row); making values needs neither.
+class TQuery::TReader {
+public:
+    explicit TReader(TSqlStatement& AStmt)
+        : FStmt(AStmt), FStepper([this] { Step(); }), FMaker([this] { Make(); })
+    {
+    }
+
+    ~TReader()
+    {
+        {
+            std::lock_guard Lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FStepper.join();
+        FMaker.join();
+    }
+
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    // Waits for values or the end; moves the batches made to ABatches.
+    // False at the end with nothing left; raises the statement's failure
+    // there once.
+    bool Take(std::vector<std::vector<QVariant>>& ABatches)
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [this] { return !FReady.empty() || FMade; });
+        if (!FReady.empty()) {
+            for (std::vector<QVariant>& B : FReady)
+                ABatches.push_back(std::move(B));
+            FReady.clear();
+            return true;
+        }
+        if (FFailure) {
+            const std::exception_ptr Failure = FFailure;
+            FFailure = nullptr;
+            std::rethrow_exception(Failure);
+        }
+        return false;
+    }
+
+private:
+    // Rows stepped ahead of the values made, at most: the raw rows are a
+    // passing stage, not a second copy of the result.
+    static constexpr size_t MaxRawBatches = 8;
+
+    void Step()
+    {
+        // Small batches first, so the first records are there soon; larger
+        // ones after, so the hand-over costs little.
+        size_t Rows = 64;
+        bool Ended = false;
+        std::exception_ptr Failure;
+        while (!Ended) {
+            TSqlStatement::TRawRows Batch;
+            try {
+                for (size_t R = 0; R < Rows; ++R)
+                    if (!FStmt.StepRaw(Batch)) {
+                        Ended = true;
+                        break;
+                    }
+            } catch (...) {
+                Failure = std::current_exception();
+                Ended = true;
+            }
+            {
+                std::unique_lock Lock(FMutex);
+                FChanged.wait(Lock, [this] { return FStop || FRaw.size() < MaxRawBatches; });
+                if (FStop)
+                    return;
+                if (!Batch.Empty())
+                    FRaw.push_back(std::move(Batch));
+                FStepped = Ended;
+                FFailure = Failure;
+            }
+            FChanged.notify_all();
+            Rows = std::min<size_t>(Rows * 2, 2048);
+        }
+    }
+
+    void Make()
+    {
+        for (;;) {
+            TSqlStatement::TRawRows Raw;
+            bool Last = false;
+            {
+                std::unique_lock Lock(FMutex);
+                FChanged.wait(Lock, [this] { return FStop || !FRaw.empty() || FStepped; });
+                if (FStop)
+                    return;
+                if (!FRaw.empty()) {
+                    Raw = std::move(FRaw.front());
+                    FRaw.pop_front();
+                } else
+                    Last = true;
+            }
+            FChanged.notify_all();
+            if (Last)
+                break;
+            std::vector<QVariant> Values;
+            FStmt.MakeValues(Raw, Values);
+            {
+                std::lock_guard Lock(FMutex);
+                FReady.push_back(std::move(Values));
+            }
+            FChanged.notify_all();
+        }
+        {
+            std::lock_guard Lock(FMutex);
+            FMade = true;
+        }
+        FChanged.notify_all();
+    }
+
+    TSqlStatement& FStmt;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TSqlStatement::TRawRows> FRaw;     // stepped, not yet made into values
+    std::vector<std::vector<QVariant>> FReady;  // made, not yet taken
+    std::exception_ptr FFailure;                // where the stepping stopped
+    bool FStepped = false;                      // no row is left to step
+    bool FMade = false;                         // every stepped row is made
+    bool FStop = false;
+    std::thread FStepper; // last: they start once the rest is made
+    std::thread FMaker;
+};
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
@@ -68,12 +206,15 @@ void TQuery::InternalOpen()
         FSqliteText = Stmt->SqliteText();
         FStmt = std::move(Stmt);
         FColumnCount = FStmt->ColumnCount();
-        FRows.clear();
-        FFetched = 0;
+        ClearRows();
         FetchOne(); // settles the kinds of computed columns
-        if (FStmt)
+        if (FStmt) {
             SetColumns(FStmt->Columns());
+            if (FPrefetch && FColumnCount > 0)
+                FReader = std::make_unique<TReader>(*FStmt);
+        }
     } catch (...) {
+        FReader.reset();
         FStmt.reset();
         ReleaseDatabase();
         throw;
@@ -82,26 +223,72 @@ void TQuery::InternalOpen()
 
 bool TQuery::FetchOne()
 {
+    if (FReader)
+        return TakeFetched();
     if (!FStmt)
         return false;
     if (!FStmt->Step()) {
-        // Keep the column list before the statement goes.
-        SetColumns(FStmt->Columns());
-        FStmt.reset();
+        EndStatement();
         return false;
     }
+    // Rows fetched one by one fill batches of a fixed size.
+    constexpr size_t RowsPerBatch = 1024;
+    if (FBatches.empty() || FBatches.back().size() >= RowsPerBatch * size_t(FColumnCount)) {
+        std::vector<QVariant> Fresh;
+        Fresh.reserve(RowsPerBatch * size_t(FColumnCount));
+        FBatchFirst.push_back(FFetched);
+        FBatches.push_back(std::move(Fresh));
+    }
     for (int C = 0; C < FColumnCount; ++C)
-        FRows.push_back(FStmt->Value(C));
+        FBatches.back().push_back(FStmt->Value(C));
     ++FFetched;
     return true;
 }
 
+void TQuery::ClearRows()
+{
+    FBatches.clear();
+    FBatches.shrink_to_fit();
+    FBatchFirst.clear();
+    FLastBatch = 0;
+    FFetched = 0;
+}
+
+bool TQuery::TakeFetched()
+{
+    bool More = false;
+    const size_t Had = FBatches.size();
+    try {
+        More = FReader->Take(FBatches);
+    } catch (...) {
+        FReader.reset();
+        EndStatement();
+        throw;
+    }
+    if (!More) {
+        FReader.reset();
+        EndStatement();
+        return false;
+    }
+    for (size_t B = Had; B < FBatches.size(); ++B) {
+        FBatchFirst.push_back(FFetched);
+        FFetched += int(FBatches[B].size() / size_t(FColumnCount));
+    }
+    return true;
+}
+
+void TQuery::EndStatement()
+{
+    // Keep the column list before the statement goes.
+    SetColumns(FStmt->Columns());
+    FStmt.reset();
+}
+
 void TQuery::InternalClose()
 {
+    FReader.reset();
     FStmt.reset();
-    FRows.clear();
-    FRows.shrink_to_fit();
-    FFetched = 0;
+    ClearRows();
     ReleaseDatabase();
 }
 
@@ -123,7 +310,13 @@ QVariant TQuery::InternalValue(int ARow, int AColumn) const
 {
     if (ARow < 0 || ARow >= FFetched || AColumn < 0 || AColumn >= FColumnCount)
         return {};
-    return FRows[size_t(ARow) * size_t(FColumnCount) + size_t(AColumn)];
+    // Rows are mostly read in order: the batch of the last value first.
+    if (FLastBatch >= FBatchFirst.size() || ARow < FBatchFirst[FLastBatch]
+        || (FLastBatch + 1 < FBatchFirst.size() && ARow >= FBatchFirst[FLastBatch + 1])) {
+        const auto At = std::upper_bound(FBatchFirst.begin(), FBatchFirst.end(), ARow);
+        FLastBatch = size_t(At - FBatchFirst.begin()) - 1;
+    }
+    return FBatches[FLastBatch][size_t(ARow - FBatchFirst[FLastBatch]) * size_t(FColumnCount) + size_t(AColumn)];
 }
 
 namespace {

@@ -13,6 +13,13 @@
 // Records are fetched from SQLite as the cursor moves and kept (RecordCount
 // and Last fetch them all); the SQLite statement is released once the last
 // record is fetched.
+//
+// With Prefetch on, the records after the first are fetched on a thread of
+// the query's own from the moment it opens, while the ones already fetched
+// are used (a report laying out its pages as the rest arrive). The cursor
+// behaves the same either way: moving past the records fetched waits for
+// the next ones, and a statement failing midway raises its EDatabaseError
+// where that record would have come. Closing stops the thread.
 #include "platform/db/TDBDataSet.h"
 #include "platform/db/TParams.h"
 
@@ -51,6 +58,10 @@ public:
     bool ParamCheck() const { return FParamCheck; }
     void SetParamCheck(bool AValue) { FParamCheck = AValue; }
 
+    // Takes effect at the next Open.
+    bool Prefetch() const { return FPrefetch; }
+    void SetPrefetch(bool AValue) { FPrefetch = AValue; }
+
     // The SQLite text last compiled (after rewriting), for diagnostics.
     const QString& SqliteText() const { return FSqliteText; }
 
@@ -62,14 +73,28 @@ protected:
     QVariant InternalValue(int ARow, int AColumn) const override;
 
 private:
+    class TReader;
     void SqlChanged();
     bool FetchOne();
+    // Takes what the reading thread has fetched; false once it has ended and
+    // nothing is left (the statement is released then).
+    bool TakeFetched();
+    void EndStatement();
+    void ClearRows();
+    void AddBatch(std::vector<QVariant>&& AValues);
 
     QStringList FSQL;
     TParams FParams;
     bool FParamCheck = true;
+    bool FPrefetch = false;
+    std::unique_ptr<TReader> FReader;     // the reading thread, while it runs
     std::unique_ptr<TSqlStatement> FStmt; // until the last record is fetched
-    std::vector<QVariant> FRows;          // fetched records, FColumnCount values each
+    // Fetched records, FColumnCount values each, in batches that are never
+    // moved once made (so a long result grows without copying what it has);
+    // FBatchFirst[i] is the first row of batch i.
+    std::vector<std::vector<QVariant>> FBatches;
+    std::vector<int> FBatchFirst;
+    mutable size_t FLastBatch = 0;        // where the last value was found
     int FColumnCount = 0;
     int FFetched = 0;
     QString FSqliteText;

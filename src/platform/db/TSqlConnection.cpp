@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,196 @@ QString ActionName(int AAction, const char* A, const char* B)
     return QStringLiteral("action %1").arg(AAction);
 }
 
+
+// "pxload": a table-valued source over the records of a Paradox table, for
+// loading them with one INSERT ... SELECT. Its columns c0..c254 are the
+// table's fields (up to the field count given); the hidden column src takes
+// the TPxSource, bound as a pointer of PxSourceType, which only our own
+// code can make (SQL text cannot forge one: without it the source is empty).
+constexpr const char* PxSourceType = "calvoro-pxsource";
+constexpr int PxSourceColumns = 255;
+
+struct TPxSource {
+    std::vector<TPxRecordView> Records;
+    std::exception_ptr Failure;      // raised by a field's decoding
+    QList<int> Types;                // TPxFieldType of each field
+    std::vector<std::string> Utf8;   // one buffer per field, reused
+};
+
+struct TPxSourceTab {
+    sqlite3_vtab Base{};
+};
+
+struct TPxSourceCursor {
+    sqlite3_vtab_cursor Base{};
+    TPxSource* Source = nullptr;
+    size_t Row = 0;
+};
+
+int PxConnect(sqlite3* Db, void*, int, const char* const*, sqlite3_vtab** Out, char**)
+{
+    QByteArray Decl = "CREATE TABLE x(";
+    for (int C = 0; C < PxSourceColumns; ++C)
+        Decl += "c" + QByteArray::number(C) + ",";
+    Decl += "src HIDDEN)";
+    const int Rc = sqlite3_declare_vtab(Db, Decl.constData());
+    if (Rc != SQLITE_OK)
+        return Rc;
+    *Out = &(new TPxSourceTab)->Base;
+    return SQLITE_OK;
+}
+
+int PxDisconnect(sqlite3_vtab* Tab)
+{
+    delete reinterpret_cast<TPxSourceTab*>(Tab);
+    return SQLITE_OK;
+}
+
+int PxBestIndex(sqlite3_vtab*, sqlite3_index_info* Info)
+{
+    for (int I = 0; I < Info->nConstraint; ++I) {
+        const auto& C = Info->aConstraint[I];
+        if (C.iColumn == PxSourceColumns && C.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            if (!C.usable)
+                return SQLITE_CONSTRAINT;
+            Info->aConstraintUsage[I].argvIndex = 1;
+            Info->aConstraintUsage[I].omit = 1;
+            Info->idxNum = 1;
+            Info->estimatedCost = 1;
+            return SQLITE_OK;
+        }
+    }
+    Info->idxNum = 0; // no source: nothing to give
+    Info->estimatedCost = 1e12;
+    return SQLITE_OK;
+}
+
+int PxOpen(sqlite3_vtab*, sqlite3_vtab_cursor** Out)
+{
+    *Out = &(new TPxSourceCursor)->Base;
+    return SQLITE_OK;
+}
+
+int PxClose(sqlite3_vtab_cursor* Cur)
+{
+    delete reinterpret_cast<TPxSourceCursor*>(Cur);
+    return SQLITE_OK;
+}
+
+int PxFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqlite3_value** Argv)
+{
+    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
+    C->Row = 0;
+    C->Source = IdxNum == 1 && Argc == 1 ? static_cast<TPxSource*>(sqlite3_value_pointer(Argv[0], PxSourceType)) : nullptr;
+    if (C->Source)
+        C->Source->Utf8.resize(size_t(C->Source->Types.size()));
+    return SQLITE_OK;
+}
+
+int PxNext(sqlite3_vtab_cursor* Cur)
+{
+    ++reinterpret_cast<TPxSourceCursor*>(Cur)->Row;
+    return SQLITE_OK;
+}
+
+int PxEof(sqlite3_vtab_cursor* Cur)
+{
+    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
+    return !C->Source || C->Row >= C->Source->Records.size();
+}
+
+int PxRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
+{
+    *Out = sqlite3_int64(reinterpret_cast<TPxSourceCursor*>(Cur)->Row) + 1;
+    return SQLITE_OK;
+}
+
+// The value of one field, in the loaded table's form (see the header).
+void PxResult(sqlite3_context* Ctx, TPxSource& S, const TPxRecordView& R, int C)
+{
+    if (R.IsNull(C))
+        return; // NULL
+    char Buf[40];
+    switch (TPxFieldType(S.Types.at(C))) {
+    case TPxFieldType::Alpha:
+    case TPxFieldType::Memo:
+    case TPxFieldType::FmtMemo: {
+        // As UTF-8, the database's own encoding.
+        std::string& U = S.Utf8[size_t(C)];
+        if (!R.AsUtf8(C, U))
+            ToUtf8(R.AsString(C), U);
+        sqlite3_result_text(Ctx, U.data(), int(U.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case TPxFieldType::Short:
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+        sqlite3_result_int64(Ctx, R.AsInt(C));
+        break;
+    case TPxFieldType::Logical:
+        sqlite3_result_int(Ctx, R.AsBool(C) ? 1 : 0);
+        break;
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+    case TPxFieldType::Bcd:
+        sqlite3_result_double(Ctx, R.AsDouble(C));
+        break;
+    case TPxFieldType::Date:
+        sqlite3_result_text(Ctx, Buf, FormatDate(Buf, R.AsDate(C)), SQLITE_TRANSIENT);
+        break;
+    case TPxFieldType::Time:
+        sqlite3_result_text(Ctx, Buf, FormatTime(Buf, R.AsTime(C)), SQLITE_TRANSIENT);
+        break;
+    case TPxFieldType::Timestamp: {
+        const QDateTime Dt = R.AsDateTime(C);
+        int N = FormatDate(Buf, Dt.date());
+        Buf[N++] = ' ';
+        N += FormatTime(Buf + N, Dt.time());
+        sqlite3_result_text(Ctx, Buf, N, SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray B = R.AsBytes(C);
+        sqlite3_result_blob(Ctx, B.constData(), int(B.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+int PxColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
+{
+    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
+    TPxSource& S = *C->Source;
+    if (Column >= int(S.Types.size()))
+        return SQLITE_OK; // NULL
+    // A memo's .MB may fail to read: no exception may cross SQLite.
+    try {
+        PxResult(Ctx, S, S.Records[C->Row], Column);
+    } catch (...) {
+        S.Failure = std::current_exception();
+        sqlite3_result_error(Ctx, "the table could not be read", -1);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+const sqlite3_module PxSourceModule = {
+    /* iVersion */ 0,
+    /* xCreate */ nullptr, // eponymous only
+    PxConnect,
+    PxBestIndex,
+    PxDisconnect,
+    /* xDestroy */ nullptr,
+    PxOpen,
+    PxClose,
+    PxFilter,
+    PxNext,
+    PxEof,
+    PxColumn,
+    PxRowid,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
 } // namespace
 
 TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory)
@@ -185,13 +376,18 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     TAlphaCollation::Register(FDb);
+    sqlite3_create_module_v2(FDb, "pxload", &PxSourceModule, nullptr, nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     TInternal Internal(this);
     Exec("PRAGMA journal_mode=OFF");
     Exec("PRAGMA temp_store=MEMORY");
 }
 
-TSqlConnection::~TSqlConnection() { sqlite3_close_v2(FDb); }
+TSqlConnection::~TSqlConnection()
+{
+    const auto Held = Lock();
+    sqlite3_close_v2(FDb);
+}
 
 int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const char* B, const char*, const char*)
 {
@@ -206,7 +402,7 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
         break;
     case SQLITE_READ:
         // Only the loaded tables; the schema tables say nothing a report needs.
-        Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0);
+        Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0) && !(A && qstricmp(A, "pxload") == 0);
         if (Allowed && A && B)
             Self->FReads.append({QString::fromUtf8(A), QString::fromUtf8(B)});
         break;
@@ -252,6 +448,7 @@ void TSqlConnection::Exec(const QByteArray& ASql)
 
 QString TSqlConnection::LoadTable(const QString& AFileName)
 {
+    const auto Held = Lock();
     const QString Path = PxFindFile(FDirectory, AFileName);
     if (Path.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
@@ -327,86 +524,29 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
     for (int C = 0; C < Count; ++C)
         if (AWanted.at(C))
             Columns.append(C);
+    // One INSERT ... SELECT over the table's records: SQLite walks them
+    // through the "pxload" source below, with no statement stepped per record.
+    TPxSource Source{Reader.RecordViews(), {}, ATable.Types, {}};
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
-        QString Names, Marks;
+        QString Names, Values;
         for (int C : Columns) {
             Names += (Names.isEmpty() ? QString() : QStringLiteral(",")) + QuoteIdent(ATable.Columns.at(C));
-            Marks += Marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+            Values += (Values.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("c%1").arg(C);
         }
-        const QByteArray Sql = Columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Table).toUtf8()
-                                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, Names, Marks).toUtf8();
-        int Rc = sqlite3_prepare_v3(FDb, Sql.constData(), int(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Insert, nullptr);
+        const QByteArray Sql = Columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 (rowid) SELECT NULL FROM pxload WHERE src = ?1").arg(Table).toUtf8()
+            : QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM pxload WHERE src = ?1").arg(Table, Names, Values).toUtf8();
+        int Rc = sqlite3_prepare_v2(FDb, Sql.constData(), int(Sql.size()), &Insert, nullptr);
         if (Rc != SQLITE_OK)
             RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
-        char Buf[40];
-        std::vector<std::string> Utf8(size_t(Columns.size()));
-        // Values go from the record's bytes straight into SQLite: no
-        // QVariant per value.
-        Reader.ForEachView([&](const TPxRecordView& R) {
-            for (int P = 1; P <= int(Columns.size()); ++P) {
-                const int C = Columns.at(P - 1);
-                if (R.IsNull(C)) {
-                    sqlite3_bind_null(Insert, P);
-                    continue;
-                }
-                switch (TPxFieldType(ATable.Types.at(C))) {
-                case TPxFieldType::Alpha:
-                case TPxFieldType::Memo:
-                case TPxFieldType::FmtMemo: {
-                    // As UTF-8, the database's own encoding, into a buffer
-                    // of the column's that lives until the row is stepped.
-                    std::string& U = Utf8[size_t(P - 1)];
-                    if (!R.AsUtf8(C, U))
-                        ToUtf8(R.AsString(C), U);
-                    sqlite3_bind_text(Insert, P, U.data(), int(U.size()), SQLITE_STATIC);
-                    break;
-                }
-                case TPxFieldType::Short:
-                case TPxFieldType::Long:
-                case TPxFieldType::AutoInc:
-                    sqlite3_bind_int64(Insert, P, R.AsInt(C));
-                    break;
-                case TPxFieldType::Logical:
-                    sqlite3_bind_int(Insert, P, R.AsBool(C) ? 1 : 0);
-                    break;
-                case TPxFieldType::Money:
-                case TPxFieldType::Number:
-                case TPxFieldType::Bcd:
-                    sqlite3_bind_double(Insert, P, R.AsDouble(C));
-                    break;
-                case TPxFieldType::Date: {
-                    const int N = FormatDate(Buf, R.AsDate(C));
-                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
-                    break;
-                }
-                case TPxFieldType::Time: {
-                    const int N = FormatTime(Buf, R.AsTime(C));
-                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
-                    break;
-                }
-                case TPxFieldType::Timestamp: {
-                    const QDateTime Dt = R.AsDateTime(C);
-                    int N = FormatDate(Buf, Dt.date());
-                    Buf[N++] = ' ';
-                    N += FormatTime(Buf + N, Dt.time());
-                    sqlite3_bind_text(Insert, P, Buf, N, SQLITE_TRANSIENT);
-                    break;
-                }
-                default: {
-                    const QByteArray B = R.AsBytes(C);
-                    sqlite3_bind_blob(Insert, P, B.constData(), int(B.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                }
-            }
-            const int StepRc = sqlite3_step(Insert);
-            if (StepRc != SQLITE_DONE)
-                RaiseError(StepRc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
-            sqlite3_reset(Insert);
-            return true;
-        });
+        sqlite3_bind_pointer(Insert, 1, &Source, PxSourceType, nullptr);
+        Rc = sqlite3_step(Insert);
+        if (Source.Failure)
+            std::rethrow_exception(Source.Failure);
+        if (Rc != SQLITE_DONE)
+            RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
         sqlite3_finalize(Insert);
         Insert = nullptr;
         Exec("COMMIT");
@@ -504,6 +644,7 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
+    const auto Held = Lock();
     const TSqlDialect Dialect(AStatement);
     // Functions that reach files or load code: refused by name, also those
     // this SQLite does not have, so the refusal does not depend on the build.

@@ -24,12 +24,18 @@
 //
 // Every SQLite failure becomes an EDatabaseError through RaiseError: our
 // words, then SQLite's text.
+//
+// Threads: the connection and its statements belong to the thread that made
+// them, except that a statement may be stepped and read on another thread
+// (a query reading ahead) while that thread holds Lock(). Every use of the
+// SQLite database here takes the same lock, so the two never meet in SQLite.
 #include "platform/db/TSqlStatement.h"
 
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 struct sqlite3;
 
@@ -42,6 +48,9 @@ public:
     TSqlConnection& operator=(const TSqlConnection&) = delete;
 
     const QString& Directory() const { return FDirectory; }
+    // Held while the SQLite database is used (recursive: a holder may call
+    // in again).
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(FMutex); }
     sqlite3* Handle() const { return FDb; }
 
     // Compiles a statement of the local SQL (TSqlDialect): loads the tables
@@ -90,6 +99,7 @@ private:
     void FillTable(TLoaded& ATable, const QList<bool>& AWanted);
 
     QString FDirectory;
+    mutable std::recursive_mutex FMutex;
     sqlite3* FDb = nullptr;
     QHash<QString, TLoaded> FTables; // by the lower-case path of the file
     QStringList FStale;              // old copies still read by a statement

@@ -122,10 +122,15 @@ TSqlStatement::TSqlStatement(TSqlConnection* AConnection, sqlite3_stmt* AStmt, c
     }
 }
 
-TSqlStatement::~TSqlStatement() { sqlite3_finalize(FStmt); }
+TSqlStatement::~TSqlStatement()
+{
+    const auto Held = FConnection->Lock();
+    sqlite3_finalize(FStmt);
+}
 
 void TSqlStatement::Bind(int AIndex, const TParam& AParam)
 {
+    const auto Held = FConnection->Lock();
     const int P = AIndex + 1;
     QVariant V;
     try {
@@ -189,6 +194,7 @@ bool TSqlStatement::Step()
 {
     if (FDone)
         return false;
+    const auto Held = FConnection->Lock();
     const int Rc = sqlite3_step(FStmt);
     if (Rc == SQLITE_ROW) {
         if (!FResolved)
@@ -222,40 +228,119 @@ void TSqlStatement::ResolveDynamic()
 
 QVariant TSqlStatement::Value(int AColumn) const
 {
+    const auto Held = FConnection->Lock();
     const int Type = sqlite3_column_type(FStmt, AColumn);
-    if (Type == SQLITE_NULL)
+    switch (Type) {
+    case SQLITE_NULL:
         return {};
+    case SQLITE_INTEGER:
+        return MakeValue(AColumn, Type, nullptr, 0, sqlite3_column_int64(FStmt, AColumn), 0);
+    case SQLITE_FLOAT:
+        return MakeValue(AColumn, Type, nullptr, 0, 0, sqlite3_column_double(FStmt, AColumn));
+    case SQLITE_BLOB: {
+        const auto* B = static_cast<const unsigned char*>(sqlite3_column_blob(FStmt, AColumn));
+        return MakeValue(AColumn, Type, B, sqlite3_column_bytes(FStmt, AColumn), 0, 0);
+    }
+    default: {
+        const unsigned char* T = sqlite3_column_text(FStmt, AColumn);
+        return MakeValue(AColumn, Type, T, sqlite3_column_bytes(FStmt, AColumn), 0, 0);
+    }
+    }
+}
+
+bool TSqlStatement::StepRaw(TRawRows& ARows)
+{
+    const auto Held = FConnection->Lock();
+    if (!Step())
+        return false;
+    const int N = FColumns.Count();
+    for (int C = 0; C < N; ++C) {
+        TRawRows::TCell Cell;
+        Cell.Type = sqlite3_column_type(FStmt, C);
+        Cell.Size = 0;
+        Cell.Int = 0;
+        switch (Cell.Type) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            Cell.Int = sqlite3_column_int64(FStmt, C);
+            break;
+        case SQLITE_FLOAT:
+            Cell.Float = sqlite3_column_double(FStmt, C);
+            break;
+        default: {
+            const char* P = Cell.Type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(FStmt, C))
+                                                     : reinterpret_cast<const char*>(sqlite3_column_text(FStmt, C));
+            Cell.Size = sqlite3_column_bytes(FStmt, C);
+            Cell.Offset = ARows.FBytes.size();
+            ARows.FBytes.append(P ? P : "", size_t(Cell.Size));
+            break;
+        }
+        }
+        ARows.FCells.push_back(Cell);
+    }
+    return true;
+}
+
+void TSqlStatement::MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const
+{
+    const int N = FColumns.Count();
+    const auto* Bytes = reinterpret_cast<const unsigned char*>(ARows.FBytes.data());
+    AValues.reserve(AValues.size() + ARows.FCells.size());
+    for (size_t I = 0; I < ARows.FCells.size(); ++I) {
+        const TRawRows::TCell& Cell = ARows.FCells[I];
+        const int C = int(I % size_t(N));
+        switch (Cell.Type) {
+        case SQLITE_NULL:
+            AValues.emplace_back();
+            break;
+        case SQLITE_INTEGER:
+            AValues.push_back(MakeValue(C, Cell.Type, nullptr, 0, Cell.Int, 0));
+            break;
+        case SQLITE_FLOAT:
+            AValues.push_back(MakeValue(C, Cell.Type, nullptr, 0, 0, Cell.Float));
+            break;
+        default:
+            AValues.push_back(MakeValue(C, Cell.Type, Bytes + Cell.Offset, Cell.Size, 0, 0));
+            break;
+        }
+    }
+}
+
+QVariant TSqlStatement::MakeValue(int AColumn, int AType, const unsigned char* AText, int ASize, qint64 AInt,
+                                  double AFloat) const
+{
     const TStore S = FStores.at(AColumn);
     switch (S) {
     case TStore::Int:
-        if (Type == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_column_int64(FStmt, AColumn)));
+        if (AType == SQLITE_INTEGER)
+            return QVariant(int(AInt));
         break;
     case TStore::Bool:
-        if (Type == SQLITE_INTEGER)
-            return QVariant(sqlite3_column_int(FStmt, AColumn) != 0);
+        if (AType == SQLITE_INTEGER)
+            return QVariant(AInt != 0);
         break;
     case TStore::Float:
-        if (Type == SQLITE_FLOAT || Type == SQLITE_INTEGER)
-            return QVariant(sqlite3_column_double(FStmt, AColumn));
+        if (AType == SQLITE_FLOAT)
+            return QVariant(AFloat);
+        if (AType == SQLITE_INTEGER)
+            return QVariant(double(AInt));
         break;
     case TStore::Date:
     case TStore::Time:
     case TStore::DateTime:
-        if (Type == SQLITE_TEXT) {
-            const auto* P = sqlite3_column_text(FStmt, AColumn);
-            const int Len = sqlite3_column_bytes(FStmt, AColumn);
+        if (AType == SQLITE_TEXT) {
             if (S == TStore::Date) {
-                const QDate D = ParseIsoDate(P, Len);
+                const QDate D = ParseIsoDate(AText, ASize);
                 if (D.isValid())
                     return QVariant(D);
             } else if (S == TStore::Time) {
-                const QTime T = ParseIsoTime(P, Len);
+                const QTime T = ParseIsoTime(AText, ASize);
                 if (T.isValid())
                     return QVariant(T);
             } else {
-                const QDate D = ParseIsoDate(P, Len);
-                const QTime T = Len > 11 ? ParseIsoTime(P + 11, Len - 11) : QTime(0, 0);
+                const QDate D = ParseIsoDate(AText, ASize);
+                const QTime T = ASize > 11 ? ParseIsoTime(AText + 11, ASize - 11) : QTime(0, 0);
                 if (D.isValid() && T.isValid())
                     return QVariant(QDateTime(D, T));
             }
@@ -264,20 +349,14 @@ QVariant TSqlStatement::Value(int AColumn) const
     default:
         break;
     }
-    switch (Type) {
-    case SQLITE_INTEGER: {
-        const qint64 V = sqlite3_column_int64(FStmt, AColumn);
-        return V >= INT_MIN && V <= INT_MAX ? QVariant(int(V)) : QVariant(V);
-    }
+    switch (AType) {
+    case SQLITE_INTEGER:
+        return AInt >= INT_MIN && AInt <= INT_MAX ? QVariant(int(AInt)) : QVariant(AInt);
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(FStmt, AColumn));
-    case SQLITE_BLOB: {
-        const char* B = static_cast<const char*>(sqlite3_column_blob(FStmt, AColumn));
-        return QVariant(QByteArray(B, sqlite3_column_bytes(FStmt, AColumn)));
-    }
-    default: {
-        const char* T = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, AColumn));
-        return QVariant(QString::fromUtf8(T, sqlite3_column_bytes(FStmt, AColumn)));
-    }
+        return QVariant(AFloat);
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(reinterpret_cast<const char*>(AText), ASize));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(AText), ASize));
     }
 }

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <string>
+#include <vector>
+
 struct sqlite3_stmt;
 class TParam;
 class TSqlConnection;
@@ -35,6 +38,38 @@ public:
     // The value of a column of the current row, in the column's type.
     QVariant Value(int AColumn) const;
 
+    // Rows as SQLite gives them, copied out so that they can be made into
+    // values later and elsewhere: StepRaw steps and appends the row to
+    // ARows (false at the end, as Step); MakeValues appends the values of
+    // every row in ARows to AValues, as Value gives them. MakeValues touches
+    // neither SQLite nor the statement's state, so it may run on another
+    // thread while the statement is stepped.
+    class TRawRows {
+    public:
+        void Clear()
+        {
+            FCells.clear();
+            FBytes.clear();
+        }
+        bool Empty() const { return FCells.empty(); }
+
+    private:
+        friend class TSqlStatement;
+        struct TCell {
+            int Type;             // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+            int Size;             // bytes of text or blob
+            union {
+                qint64 Int;
+                double Float;
+                size_t Offset;    // of text or blob in FBytes
+            };
+        };
+        std::vector<TCell> FCells;
+        std::string FBytes;
+    };
+    bool StepRaw(TRawRows& ARows);
+    void MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const;
+
     // The SQLite text that was compiled (after the dialect's rewriting).
     const QString& SqliteText() const { return FSqliteText; }
 
@@ -43,6 +78,8 @@ private:
     enum class TStore : quint8 { Dynamic, Text, Date, Time, DateTime, Int, Bool, Float, Blob };
     TSqlStatement(TSqlConnection* AConnection, sqlite3_stmt* AStmt, const QStringList& AParams, const QString& AText);
     void ResolveDynamic();
+    // A column's value from its SQLite type and content, as Value gives it.
+    QVariant MakeValue(int AColumn, int AType, const unsigned char* AText, int ASize, qint64 AInt, double AFloat) const;
 
     TSqlConnection* FConnection;
     sqlite3_stmt* FStmt;

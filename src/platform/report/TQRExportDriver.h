@@ -7,10 +7,15 @@
 // tenths of a millimetre), EndPage, and NewPage when another page follows;
 // Finish last. Lines, rectangles and pictures are not passed on.
 //
+// Start and the first EndPage run on the caller's thread; the calls for the
+// pages and Finish come from a thread of the driver's own, one at a time,
+// while the caller's thread makes the next pages (a few pages ahead at
+// most). All of it is over when the function returns or raises.
+//
 // An exception from the filter or from the making of the pages ends the
 // export there and passes on; Finish is then not called, so a filter that
 // writes through a QSaveFile committed in Finish leaves no file behind.
-// Progress, when given, is called after each page with the pages done and
+// Progress, when given, is called after each page made with the pages made and
 // may return false to cancel, which raises EAbort. Returns the page count.
 #include "platform/report/TQRExportFilter.h"
 #include "platform/report/TQRPage.h"

@@ -377,6 +377,30 @@ TEST_F(QueryStatements, ClosingTheDatabaseClosesItsQueries)
     EXPECT_TRUE(FCustom->Connected());
 }
 
+TEST_F(QueryStatements, AMemoFileThatFailsWhileLoadingFailsTheOpenWithItsFault)
+{
+    const QString Path = Data() + "/Note.DB";
+    WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nota", TPxFieldType::Memo, 11)},
+            {{1, QString(3000, QLatin1Char('x'))}}, 1);
+    QFile Memo(Data() + "/Note.MB");
+    ASSERT_TRUE(Memo.open(QIODevice::ReadWrite));
+    ASSERT_GT(Memo.size(), 4096);
+    ASSERT_TRUE(Memo.resize(4096)); // the memo's block is gone
+    Memo.close();
+    auto Q = Query("CustomRepDB", {"SELECT Nota FROM Note"});
+    try {
+        Q->Open();
+        FAIL() << "opened";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Data() + "/Note.MB")
+                                   + " is corrupt: a blob of field \"Nota\" lies past the end of the file");
+    }
+    // The failed load left nothing behind: the same table loads once mended.
+    WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nota", TPxFieldType::Memo, 11)}, {{1, "scurt"}}, 1);
+    Q->Open();
+    EXPECT_EQ(Rows(*Q), QStringList({"scurt"}));
+}
+
 // Failures, each with its exact message.
 struct TFailure {
     const char* Statement;

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 enum class TPxFieldType : quint8 {
@@ -134,6 +135,9 @@ public:
     // Calls Sink for every record with a view of its bytes: no value is
     // decoded unless asked for, and nothing is allocated per record.
     void ForEachView(const std::function<bool(const TPxRecordView&)>& Sink);
+    // Views of every record in chain order, for reading at one's own pace;
+    // they stay valid while the reader lives.
+    std::vector<TPxRecordView> RecordViews() const;
 
 private:
     std::unique_ptr<TPxReaderPrivate> d;

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -83,7 +84,16 @@ TPxCodePage::TPxCodePage(int CodePage, const QByteArray& Charset)
         return;
     for (int B = 0; B < 256; ++B) {
         const QByteArray Out = Cd.Convert(QByteArray(1, char(B)), QByteArray("\xFD\xFF", 2));
-        FToUnicode[size_t(B)] = Out.size() >= 2 ? char16_t(uchar(Out[0]) | (uchar(Out[1]) << 8)) : u'\uFFFD';
+        const char16_t C = Out.size() >= 2 ? char16_t(uchar(Out[0]) | (uchar(Out[1]) << 8)) : u'\uFFFD';
+        FToUnicode[size_t(B)] = C;
+        std::array<char, 4>& U = FToUtf8[size_t(B)];
+        if (C < 0x80) {
+            U = {char(C), 0, 0, 1};
+        } else if (C < 0x800) {
+            U = {char(0xC0 | (C >> 6)), char(0x80 | (C & 0x3F)), 0, 2};
+        } else {
+            U = {char(0xE0 | (C >> 12)), char(0x80 | ((C >> 6) & 0x3F)), char(0x80 | (C & 0x3F)), 3};
+        }
     }
 }
 
@@ -116,18 +126,12 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
     // surrogates: three bytes at most a character.
     Out.resize(size_t(Len) * 3);
     char* O = Out.data();
+    // Three bytes are copied for every character and the pointer moves on
+    // by its length: the room made above covers the last one.
     for (qsizetype I = 0; I < Len; ++I) {
-        const char16_t C = FToUnicode[uchar(Bytes[I])];
-        if (C < 0x80) {
-            *O++ = char(C);
-        } else if (C < 0x800) {
-            *O++ = char(0xC0 | (C >> 6));
-            *O++ = char(0x80 | (C & 0x3F));
-        } else {
-            *O++ = char(0xE0 | (C >> 12));
-            *O++ = char(0x80 | ((C >> 6) & 0x3F));
-            *O++ = char(0x80 | (C & 0x3F));
-        }
+        const std::array<char, 4>& U = FToUtf8[uchar(Bytes[I])];
+        std::memcpy(O, U.data(), 3);
+        O += U[3];
     }
     Out.resize(size_t(O - Out.data()));
     return true;

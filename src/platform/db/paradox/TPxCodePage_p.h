@@ -32,5 +32,7 @@ private:
     int FCodePage;
     bool FSingleByte = true;
     std::array<char16_t, 256> FToUnicode{};
+    // Each byte's character as UTF-8: up to three bytes, then their count.
+    std::array<std::array<char, 4>, 256> FToUtf8{};
     QByteArray FIconvName; // "CP936"
 };

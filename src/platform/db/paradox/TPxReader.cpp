@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -469,6 +470,20 @@ void TPxReader::ForEachView(const std::function<bool(const TPxRecordView&)>& Sin
             if (!Sink(TPxRecordView(d.get(), R)))
                 return;
     }
+}
+
+std::vector<TPxRecordView> TPxReader::RecordViews() const
+{
+    std::vector<TPxRecordView> Views;
+    Views.reserve(size_t(std::max<qint64>(0, d->FInfo.RecordCount)));
+    const qint64 BlockSize = d->FInfo.BlockSize;
+    const int RecordSize = d->FInfo.RecordSize;
+    for (int I = 0; I < d->FChain.size(); ++I) {
+        const uchar* R = d->FData + d->FHeaderSize + (d->FChain[I] - 1) * BlockSize + PxFormat::BlockHeader;
+        for (int K = 0; K < d->FChainCount[I]; ++K, R += RecordSize)
+            Views.push_back(TPxRecordView(d.get(), R));
+    }
+    return Views;
 }
 
 void TPxReader::ForEach(const std::function<bool(const TPxRecord&)>& Sink)
