@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 TColor QRPrintColor(TColor AColor)
 {
@@ -122,7 +123,7 @@ void TQRPrintable::BeginProduction(TQRPrintContext& Context)
     DoBeginProduction(Context);
 }
 
-void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
+void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap)
 {
     TQRFontMap& Fonts = *C.Fonts;
     if (FFontIndex < 0) {
@@ -212,7 +213,10 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
         Item.Top = C.Y(LineTop);
         Item.Width = W * QRTenthsPerPixel;
         Item.Height = LineHeight * QRTenthsPerPixel;
-        Item.Text = Line;
+        if (One)
+            Item.Text = std::move(Text); // the one line is Text itself, not needed after this
+        else
+            Item.Text = Line;
         Item.Font = F;
         Item.Color = TextColor;
         Item.BackColor = Back == clWhite ? clNone : Back;

@@ -54,7 +54,8 @@ protected:
     virtual void DoBeginProduction(TQRPrintContext&) {}
     // Prints Text as label-like printables do: AutoSize, AlignToBand,
     // alignment, word wrap clipped to the fixed height, background and frame.
-    void PrintText(TQRPrintContext& Context, const QString& Text, bool Wrap);
+    // Text is taken by value: a text made for the printing moves onto the page.
+    void PrintText(TQRPrintContext& Context, QString Text, bool Wrap);
 
 private:
     TQRCustomBand* FParent = nullptr;
