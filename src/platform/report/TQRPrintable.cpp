@@ -31,17 +31,14 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
     double LY1 = Y(Y1), LY2 = Y(Y2);
     const TColor Color = QRPrintColor(Pen.Color);
     const double PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
-    TQRLineJoin::TOpen* Open = nullptr;
-    qint64 Key = 0;
-    qsizetype Fills = 0;
     if (Join && LX1 == LX2 && Pen.Style == psSolid) {
         if (LY1 > LY2)
             std::swap(LY1, LY2);
-        Key = qRound64(LX1 * 1000);
-        Fills = Page->Rects.size() + Page->Images.size();
-        Open = Join->Find(Key);
-        if (Open && Open->Fills == Fills) {
-            TQRPageLine& Prev = Page->Lines[Open->Line];
+        const qint64 Key = qRound64(LX1 * 1000);
+        const qsizetype Fills = Page->Rects.size() + Page->Images.size();
+        TQRLineJoin::TOpen* Last = Join->Find(Key);
+        if (Last && Last->Fills == Fills) {
+            TQRPageLine& Prev = Page->Lines[Last->Line];
             // Continues the line above (or overlaps it): the line grows.
             if (Prev.Pen.Color == Color && Prev.Pen.Style == Pen.Style && Prev.Pen.Width == Pen.Width
                 && Prev.Pen.Mode == Pen.Mode && Prev.PenWidth == PenWidth && LY1 <= Prev.Y2 + 1e-6
@@ -51,8 +48,8 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
             }
         }
         const TQRLineJoin::TOpen Made{Key, int(Page->Lines.size()), Fills};
-        if (Open)
-            *Open = Made;
+        if (Last)
+            *Last = Made;
         else
             Join->Open.append(Made);
     }
