@@ -42,6 +42,9 @@ public:
 
     // Adds one line, ended with CR LF, to what Flush writes.
     void AddLine(const QString& Line);
+    // What Flush writes, in UTF-8: a filter may append its lines (each
+    // ended with CR LF) here directly.
+    QByteArray& Pending() { return FPending; }
     // Writes the lines added since the last Flush and checks that they reached the file.
     void Flush();
     // Flushes and puts the file in place of the target.

@@ -8,8 +8,26 @@ namespace {
 constexpr long double RowTolerance = 1.5L;
 }
 
+inline TTextRec& TTextCont::NewCell()
+{
+    if (FUsed == FBlocks.size() * BlockSize)
+        FBlocks.push_back(std::make_unique<TTextRec[]>(BlockSize));
+    // A cell used on an earlier page: its links and kind are set afresh
+    // (its text is replaced by the caller).
+    TTextRec& Cell = FBlocks[FUsed / BlockSize][FUsed % BlockSize];
+    ++FUsed;
+    Cell.Kind = 0;
+    Cell.NextRow = Cell.PrevRow = Cell.NextCell = nullptr;
+    return Cell;
+}
+
 void TTextCont::IndexRow(TTextRec* Row, int Order)
 {
+    // Rows mostly start below every other one: they go at the end.
+    if (FRows.empty() || !(Row->Y < FRows.back().Y)) {
+        FRows.push_back(TRowEntry{Row->Y, Order, Row});
+        return;
+    }
     const auto At = std::upper_bound(FRows.begin(), FRows.end(), Row->Y,
                                      [](long double Y, const TRowEntry& E) { return Y < E.Y; });
     FRows.insert(At, TRowEntry{Row->Y, Order, Row});
@@ -17,10 +35,27 @@ void TTextCont::IndexRow(TTextRec* Row, int Order)
 
 void TTextCont::Add(long double X, long double Y, const QString& Text)
 {
-    TTextRec& Cell = FCells.emplace_back();
+    TTextRec& Cell = NewCell();
     Cell.X = X;
     Cell.Y = Y;
     Cell.Text = Text;
+    if (FAdded && Y == FAddedY && !FAdded->NextCell && FAdded->X < X) {
+        // The cells of a row stand in ascending X, so a cell right of the
+        // row's last goes after it; and the row the search finds for this Y
+        // is the one it found for the last cell (the rows changed only by
+        // that cell, which left its row the first within the tolerance).
+        FAdded->NextCell = &Cell;
+        FAdded = &Cell;
+        return;
+    }
+    AddToRow(Cell);
+    FAdded = &Cell;
+    FAddedY = Y;
+}
+
+void TTextCont::AddToRow(TTextRec& Cell)
+{
+    const long double X = Cell.X, Y = Cell.Y;
     if (!FFirst) {
         FFirst = FLastRow = &Cell;
         IndexRow(&Cell, FRowCount++);
@@ -33,8 +68,10 @@ void TTextCont::Add(long double X, long double Y, const QString& Text)
     // by the tolerance itself, so rounding at the margin changes nothing.
     constexpr long double Margin = RowTolerance + 0.5L;
     TRowEntry* Match = nullptr;
-    auto It = std::lower_bound(FRows.begin(), FRows.end(), Y - Margin,
-                               [](const TRowEntry& E, long double Low) { return E.Y < Low; });
+    auto It = FRows.back().Y < Y - Margin
+                ? FRows.end()
+                : std::lower_bound(FRows.begin(), FRows.end(), Y - Margin,
+                                   [](const TRowEntry& E, long double Low) { return E.Y < Low; });
     for (; It != FRows.end() && It->Y <= Y + Margin; ++It)
         if (std::fabs(It->Y - Y) <= RowTolerance && (!Match || It->Order < Match->Order))
             Match = &*It;
@@ -92,8 +129,10 @@ void TTextCont::Classify()
 
 void TTextCont::Clear()
 {
-    FFirst = FLastRow = nullptr;
-    FCells.clear();
+    // The cells stay for the next page, each set afresh when it is used
+    // again (a text is let go when the next one takes its place).
+    FUsed = 0;
+    FFirst = FLastRow = FAdded = nullptr;
     FRows.clear();
     FRowCount = 0;
 }

@@ -14,10 +14,12 @@
 // are valid until the next Clear or the collector's destruction. Each Add
 // finds its row through an index of the rows by Y (the earliest started of
 // those within the tolerance, as walking the rows from the first finds it),
-// then walks the cells of that row.
+// then walks the cells of that row. A text at the very Y of the one added
+// just before it, and right of it at the end of its row (the next cell of a
+// printed line), goes there straight away: the search would find the same.
 #include "export/TTextRec.h"
 
-#include <deque>
+#include <memory>
 #include <vector>
 
 class TTextCont {
@@ -35,14 +37,17 @@ public:
     // when it has more and the row before has one cell or there is none; 2
     // when both it and the row before have more than one.
     void Classify();
-    // Releases every cell; First() becomes nullptr.
+    // Forgets every cell; First() becomes nullptr. The cells' room is kept
+    // for the next page (their texts until cells take new ones).
     void Clear();
 
 private:
     TTextRec* FFirst = nullptr;
-    // Storage of the cells. A deque never moves its elements when one is
-    // appended, so the links between cells stay valid.
-    std::deque<TTextRec> FCells;
+    // Storage of the cells: blocks that never move, so the links between
+    // cells stay valid; FUsed cells of them are in use.
+    static constexpr size_t BlockSize = 512;
+    std::vector<std::unique_ptr<TTextRec[]>> FBlocks;
+    size_t FUsed = 0;
     // The rows by Y: their first cells with the order in which the rows
     // were started (a new first cell takes over its row's entry).
     struct TRowEntry {
@@ -53,5 +58,10 @@ private:
     std::vector<TRowEntry> FRows; // ascending Y
     int FRowCount = 0;
     TTextRec* FLastRow = nullptr;
+    // The last cell added and its Y; null when nothing is added since the last Clear.
+    TTextRec* FAdded = nullptr;
+    long double FAddedY = 0;
+    TTextRec& NewCell();
     void IndexRow(TTextRec* Row, int Order);
+    void AddToRow(TTextRec& Cell);
 };

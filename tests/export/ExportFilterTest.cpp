@@ -130,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{"RomanianDiacriticsAsReceived",
                     {Page({{"Brașov", "Târgu Mureș"}, {"Timişoara ŞŢ ĂÂÎȘȚ ăâîșț"}})}, 10,
                     {"<html>", TableStart + "Brașov<TD>Târgu Mureș", "</TABLE>Timişoara ŞŢ ĂÂÎȘȚ ăâîșț<BR>", "</HTML>"},
-                    {"Brașov;Târgu Mureș", "Timişoara ŞŢ ĂÂÎȘȚ ăâîșț", "</CSV>"}}),
+                    {"Brașov;Târgu Mureș", "Timişoara ŞŢ ĂÂÎȘȚ ăâîșț", "</CSV>"}},
+        // Characters of three UTF-8 bytes, and one beyond U+FFFF (two UTF-16 units, four bytes).
+        TFormatCase{"CharactersOfThreeAndFourBytes",
+                    {Page({{"€ 5", "\u2116 1;2"}, {"\U0001D11E", "\"\U0001F600\""}})}, 10,
+                    {"<html>", TableStart + "€ 5<TD>\u2116 1;2", "<TR><TD>\U0001D11E<TD>&quot;\U0001F600&quot;</TABLE>",
+                     "</HTML>"},
+                    {"€ 5;\"\u2116 1;2\"", "\U0001D11E;\"\"\"\U0001F600\"\"\"", "</CSV>"}}),
     [](const testing::TestParamInfo<TFormatCase>& I) { return std::string(I.param.Name); });
 
 TEST(ExportFilter, SlotTexts)

@@ -455,7 +455,10 @@ void TDataSet::SetState(TDataSetState AState)
 
 void TDataSet::DataEvent(TDataEvent AEvent, TField* AField)
 {
-    for (TDataSource* S : QList<TDataSource*>(FDataSources))
+    // A source may detach itself while notified: the walk goes over a
+    // shared copy, which costs nothing unless the list changes meanwhile.
+    const QList<TDataSource*> Sources = FDataSources;
+    for (TDataSource* S : Sources)
         S->Notify(AEvent, AField);
 }
 

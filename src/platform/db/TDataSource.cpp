@@ -39,12 +39,14 @@ void TDataSource::Notify(TDataEvent AEvent, TField* AField)
     if (!FEnabled)
         return;
     // A listener may remove itself (or another) while it is called.
-    const QList<int> Handles = FListeners.keys();
-    for (int H : Handles) {
-        auto It = FListeners.constFind(H);
-        if (It != FListeners.constEnd()) {
-            const TListener L = It.value();
-            L(AEvent, AField);
+    if (!FListeners.isEmpty()) {
+        const QList<int> Handles = FListeners.keys();
+        for (int H : Handles) {
+            auto It = FListeners.constFind(H);
+            if (It != FListeners.constEnd()) {
+                const TListener L = It.value();
+                L(AEvent, AField);
+            }
         }
     }
     if (AEvent == TDataEvent::StateChange) {

@@ -229,6 +229,10 @@ QVariant DbConvert(const QVariant& AValue, TFieldType AType)
 
 QString DbToText(const QVariant& AValue, TFieldType AType)
 {
+    // Texts, the common case, are handed on as they are held (what
+    // toString gives them, without its conversion lookup).
+    if (AValue.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(AValue.constData());
     if (AValue.isNull())
         return {};
     switch (AValue.typeId()) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <iterator>
 
 TFormatSettings TFormatSettings::FromSystemLocale()
 {
@@ -82,8 +83,22 @@ QString GeneralText(double Value, const TFormatSettings& S)
     // the general form below gives it), without the shortest-form search of
     // the conversion: record counts and totals of whole values are common.
     // Zero keeps the general path.
-    if (Value != 0 && std::abs(Value) < 1e15 && Value == std::trunc(Value))
-        return QString::number(qint64(Value));
+    if (Value != 0 && std::abs(Value) < 1e15 && Value == std::trunc(Value)) {
+        // The digits written here directly: QString::number goes through
+        // the locale machinery, which costs more than the digits themselves.
+        qint64 N = qint64(Value);
+        const bool Negative = N < 0;
+        quint64 U = Negative ? quint64(-N) : quint64(N);
+        char16_t Digits[20];
+        char16_t* P = std::end(Digits);
+        do {
+            *--P = char16_t(u'0' + U % 10);
+            U /= 10;
+        } while (U);
+        if (Negative)
+            *--P = u'-';
+        return QString(reinterpret_cast<const QChar*>(P), std::end(Digits) - P);
+    }
     QString T = QString::number(Value, 'g', 15);
     if (T.contains(QLatin1Char('e'))) // keep plain digits where a user reads them
         T = QString::number(Value, 'f', std::abs(Value) >= 1 ? 0 : 15);

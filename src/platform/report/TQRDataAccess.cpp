@@ -31,20 +31,20 @@ QString DisplayText(const TField& Field, const QVariant& V)
 {
     if (V.isNull())
         return QString();
-    const TFormatSettings& F = FormatSettings();
     switch (Field.DataType()) {
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        return QRFormatFloat(QString(), DbToFloat(V), F);
+        return QRFormatFloat(QString(), DbToFloat(V), FormatSettings());
     // Dates and times are taken as they are held: making a local QDateTime
     // of each asks the C library for the time zone, which reads its file
     // again and again.
     case ftDate:
-        return (V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date()).toString(F.ShortDateFormat);
+        return (V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date()).toString(FormatSettings().ShortDateFormat);
     case ftTime:
-        return (V.typeId() == QMetaType::QTime ? V.toTime() : DbToDateTime(V).time()).toString(F.LongTimeFormat);
+        return (V.typeId() == QMetaType::QTime ? V.toTime() : DbToDateTime(V).time()).toString(FormatSettings().LongTimeFormat);
     case ftDateTime: {
+        const TFormatSettings& F = FormatSettings();
         const QDateTime D = DbToDateTime(V);
         QString T = D.date().toString(F.ShortDateFormat);
         if (D.time() != QTime(0, 0)) // a midnight stamp prints as its date alone

@@ -137,23 +137,28 @@ int TQRFontMap::FontIndex(const TFont& F)
     return Index;
 }
 
-TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
+inline TQRFontMap::TFontEntry& TQRFontMap::Entry(int FontIndex)
 {
     std::unique_ptr<TFontEntry>& E = FEntries.at(size_t(FontIndex));
-    if (!E) {
-        E = std::make_unique<TFontEntry>();
-        E->Font = MakeFont(FFonts.at(FontIndex));
-        // Qt rounds a font's pixel size to a whole number (Arial 10 pt at 96
-        // dpi would be measured at 13 pixels instead of 13.33, 2.5 % narrow);
-        // measured at twelve times the size, where 96 dpi gives a whole 16
-        // pixels a point, the metrics scale down exactly.
-        QFont Big = E->Font;
-        Big.setPixelSize(std::max(1, FFonts.at(FontIndex).Size) * 16);
-        E->Metrics = std::make_unique<QFontMetricsF>(Big);
-        E->Height = E->Metrics->height() / MeasureScale;
-        E->Ascent = E->Metrics->ascent() / MeasureScale;
-    }
+    if (!E) [[unlikely]]
+        MakeEntry(FontIndex);
     return *E;
+}
+
+void TQRFontMap::MakeEntry(int FontIndex)
+{
+    auto E = std::make_unique<TFontEntry>();
+    E->Font = MakeFont(FFonts.at(FontIndex));
+    // Qt rounds a font's pixel size to a whole number (Arial 10 pt at 96
+    // dpi would be measured at 13 pixels instead of 13.33, 2.5 % narrow);
+    // measured at twelve times the size, where 96 dpi gives a whole 16
+    // pixels a point, the metrics scale down exactly.
+    QFont Big = E->Font;
+    Big.setPixelSize(std::max(1, FFonts.at(FontIndex).Size) * 16);
+    E->Metrics = std::make_unique<QFontMetricsF>(Big);
+    E->Height = E->Metrics->height() / MeasureScale;
+    E->Ascent = E->Metrics->ascent() / MeasureScale;
+    FEntries.at(size_t(FontIndex)) = std::move(E);
 }
 
 namespace {
@@ -231,12 +236,14 @@ bool TQRFontMap::FitsOnOneLine(int FontIndex, const QString& Text, double Width)
     }
     // The sum of the characters' own advances, with room for kerning, which
     // moves a line's width by far less than this margin.
+    const double* Advances = E.Advances.data();
+    const char16_t* U = reinterpret_cast<const char16_t*>(Text.constData());
+    const char16_t* const End = U + Text.size();
     double Sum = 0;
-    for (QChar C : Text) {
-        const char16_t U = C.unicode();
-        if (U < 0x20 || U >= 0x180)
+    for (; U != End; ++U) {
+        if (*U < 0x20 || *U >= 0x180)
             return false;
-        Sum += E.Advances[U - 0x20];
+        Sum += Advances[*U - 0x20];
     }
     return Sum <= Width * 0.97 - 1;
 }

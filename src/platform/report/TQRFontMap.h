@@ -71,6 +71,7 @@ private:
     TQRFontMap();
     struct TFontEntry;
     TFontEntry& Entry(int FontIndex);
+    void MakeEntry(int FontIndex);
     static bool MeasuresDigitRuns(TFontEntry& E);
     static double DigitRunWidth(TFontEntry& E, const QString& Digits);
 

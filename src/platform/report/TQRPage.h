@@ -16,6 +16,9 @@
 // the box the text is aligned in (for sized-to-text printables the text's
 // own width). Fonts are measured as TQRFontMap maps them.
 struct TQRPageText {
+    // Made by the member initializers alone: a new element of a list is not
+    // zero-filled first, as a value-initialised aggregate would be.
+    TQRPageText() noexcept {}
     double Left = 0, Top = 0, Width = 0, Height = 0; // the text's box
     QString Text;                                   // one line
     TFont Font;
@@ -69,6 +72,8 @@ struct TQRPage {
 
     void AddText(const TQRPageText& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(T); }
     void AddText(TQRPageText&& T) { Order.append({TQRPageItemKind::Text, int(Texts.size())}); Texts.append(std::move(T)); }
+    // Appends a default text and returns it, to be filled in place.
+    TQRPageText& NewText() { Order.append({TQRPageItemKind::Text, int(Texts.size())}); return Texts.emplace_back(); }
     void AddLine(const TQRPageLine& L) { Order.append({TQRPageItemKind::Line, int(Lines.size())}); Lines.append(L); }
     void AddRect(const TQRPageRect& R) { Order.append({TQRPageItemKind::Rect, int(Rects.size())}); Rects.append(R); }
     void AddImage(const TQRPageImage& I) { Order.append({TQRPageItemKind::Image, int(Images.size())}); Images.append(I); }
@@ -81,7 +86,8 @@ struct TQRPage {
 class TQRPageProducer {
 public:
     virtual ~TQRPageProducer() = default;
-    // Makes the next page into Page; false when no page is left.
+    // Makes the next page into Page; false when no page is left. What Page
+    // held is replaced (a producer may reuse its room for the pages to come).
     virtual bool MakeNextPage(TQRPage& Page) = 0;
     virtual QString Title() const = 0;      // the report's title
     virtual TFont ReportFont() const = 0;   // the report's font (given to export filters)

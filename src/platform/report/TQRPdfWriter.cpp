@@ -797,9 +797,9 @@ int QRWritePdf(TQRPageProducer& Producer, const QString& FileName, const std::fu
     TQRPdfWriter W(FileName);
     W.SetTitle(Producer.Title());
     TQRPage Page;
+    // The page written is given back as it is: the next page may be made in its room.
     while (Producer.MakeNextPage(Page)) {
         W.AddPage(Page);
-        Page = TQRPage();
         if (Progress && !Progress(W.PageCount()))
             throw EAbort();
     }

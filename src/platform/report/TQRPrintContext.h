@@ -31,17 +31,11 @@ struct TQRLineJoin {
     QList<TOpen> Open;
     TOpen* Find(qint64 X)
     {
-        for (TOpen& O : Open)
-            if (O.X == X)
-                return &O;
+        TOpen* const Begin = Open.data(); // asks once whether the list is shared
+        for (TOpen *O = Begin, *End = Begin + Open.size(); O != End; ++O)
+            if (O->X == X)
+                return O;
         return nullptr;
-    }
-    void Set(qint64 X, int Line, qsizetype Fills)
-    {
-        if (TOpen* O = Find(X))
-            *O = {X, Line, Fills};
-        else
-            Open.append({X, Line, Fills});
     }
     void Clear() { Open.clear(); }
 };

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 TColor QRPrintColor(TColor AColor)
 {
@@ -26,30 +27,40 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
 {
     if (Pen.Style == psClear)
         return;
-    TQRPageLine L;
-    L.X1 = X(X1);
-    L.Y1 = Y(Y1);
-    L.X2 = X(X2);
-    L.Y2 = Y(Y2);
-    L.Pen = Pen;
-    L.Pen.Color = QRPrintColor(Pen.Color);
-    L.PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
-    if (Join && L.X1 == L.X2 && Pen.Style == psSolid) {
-        if (L.Y1 > L.Y2)
-            std::swap(L.Y1, L.Y2);
-        const qint64 Key = qRound64(L.X1 * 1000);
+    const double LX1 = X(X1), LX2 = X(X2);
+    double LY1 = Y(Y1), LY2 = Y(Y2);
+    const TColor Color = QRPrintColor(Pen.Color);
+    const double PenWidth = std::max(1, Pen.Width) * QRTenthsPerPixel;
+    if (Join && LX1 == LX2 && Pen.Style == psSolid) {
+        if (LY1 > LY2)
+            std::swap(LY1, LY2);
+        const qint64 Key = qRound64(LX1 * 1000);
         const qsizetype Fills = Page->Rects.size() + Page->Images.size();
-        const TQRLineJoin::TOpen* It = Join->Find(Key);
-        if (It && It->Fills == Fills) {
-            TQRPageLine& Prev = Page->Lines[It->Line];
+        TQRLineJoin::TOpen* Last = Join->Find(Key);
+        if (Last && Last->Fills == Fills) {
+            TQRPageLine& Prev = Page->Lines[Last->Line];
             // Continues the line above (or overlaps it): the line grows.
-            if (Prev.Pen == L.Pen && Prev.PenWidth == L.PenWidth && L.Y1 <= Prev.Y2 + 1e-6 && L.Y1 >= Prev.Y1 - 1e-6) {
-                Prev.Y2 = std::max(Prev.Y2, L.Y2);
+            if (Prev.Pen.Color == Color && Prev.Pen.Style == Pen.Style && Prev.Pen.Width == Pen.Width
+                && Prev.Pen.Mode == Pen.Mode && Prev.PenWidth == PenWidth && LY1 <= Prev.Y2 + 1e-6
+                && LY1 >= Prev.Y1 - 1e-6) {
+                Prev.Y2 = std::max(Prev.Y2, LY2);
                 return;
             }
         }
-        Join->Set(Key, int(Page->Lines.size()), Fills);
+        const TQRLineJoin::TOpen Made{Key, int(Page->Lines.size()), Fills};
+        if (Last)
+            *Last = Made;
+        else
+            Join->Open.append(Made);
     }
+    TQRPageLine L;
+    L.X1 = LX1;
+    L.Y1 = LY1;
+    L.X2 = LX2;
+    L.Y2 = LY2;
+    L.Pen = Pen;
+    L.Pen.Color = Color;
+    L.PenWidth = PenWidth;
     Page->AddLine(L);
 }
 
@@ -105,49 +116,59 @@ TFont TQRPrintable::EffectiveFont() const
 void TQRPrintable::BeginProduction(TQRPrintContext& Context)
 {
     FFontIndex = -1;
+    FLineHeight = 0;
     DoBeginProduction(Context);
 }
 
-void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
+void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap)
 {
     TQRFontMap& Fonts = *C.Fonts;
-    if (FFontIndex < 0)
+    if (FFontIndex < 0) {
         FFontIndex = Fonts.FontIndex(EffectiveFont());
-    const double LineHeight = Fonts.LineHeight(FFontIndex);
+        FLineHeight = Fonts.LineHeight(FFontIndex);
+    }
+    const double LineHeight = FLineHeight;
 
     double L = Left, T = Top, W = Width, H = Height;
     // Nearly every text is one line: it is printed from Text itself, without
     // a list of lines made for it.
     QStringList Lines;
     const QString* One = nullptr;
-    const bool OneLine = !Text.contains(QLatin1Char('\n'));
-    if (OneLine && !AutoSize) {
-        // The common cell: one line in a fixed box.
-        if (Wrap && WordWrap && !Fonts.FitsOnOneLine(FFontIndex, Text, W))
+    const bool Wrapping = Wrap && WordWrap;
+    if (!AutoSize && Wrapping && Fonts.FitsOnOneLine(FFontIndex, Text, W)) {
+        // The common cell: one line that fits its fixed box (a text that
+        // fits holds no line break, so it needs no search for one).
+        One = &Text;
+    } else {
+        const bool OneLine = !Text.contains(QLatin1Char('\n'));
+        if (OneLine && !AutoSize) {
+            // One line in a fixed box: too wide for it when wrapped (found above).
+            if (Wrapping)
+                Lines = Fonts.WrapText(FFontIndex, Text, W);
+            else
+                One = &Text;
+        } else if (AutoSize) {
+            double Widest = 0;
+            if (OneLine) {
+                One = &Text;
+                Widest = Fonts.TextWidth(FFontIndex, Text);
+            } else {
+                Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+                for (const QString& Line : Lines)
+                    Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
+            }
+            // The text grows away from the edge it is aligned to.
+            if (Alignment == taRightJustify)
+                L = Left + Width - Widest;
+            else if (Alignment == taCenter)
+                L = Left + (Width - Widest) / 2;
+            W = Widest;
+            H = LineHeight * double(One ? 1 : Lines.size());
+        } else if (Wrapping) {
             Lines = Fonts.WrapText(FFontIndex, Text, W);
-        else
-            One = &Text;
-    } else if (AutoSize) {
-        double Widest = 0;
-        if (OneLine) {
-            One = &Text;
-            Widest = Fonts.TextWidth(FFontIndex, Text);
         } else {
             Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-            for (const QString& Line : Lines)
-                Widest = std::max(Widest, Fonts.TextWidth(FFontIndex, Line));
         }
-        // The text grows away from the edge it is aligned to.
-        if (Alignment == taRightJustify)
-            L = Left + Width - Widest;
-        else if (Alignment == taCenter)
-            L = Left + (Width - Widest) / 2;
-        W = Widest;
-        H = LineHeight * double(One ? 1 : Lines.size());
-    } else if (Wrap && WordWrap) {
-        Lines = Fonts.WrapText(FFontIndex, Text, W);
-    } else {
-        Lines = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     }
     if (AlignToBand) {
         if (Alignment == taRightJustify)
@@ -170,7 +191,8 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
         R.Brush.Style = bsSolid;
         C.Page->AddRect(R);
     }
-    C.AddFrame(L, T, W, H, Frame);
+    if (Frame.Any())
+        C.AddFrame(L, T, W, H, Frame);
 
     const TFont& F = Fonts.FontAt(FFontIndex);
     const TColor TextColor = QRPrintColor(F.Color);
@@ -183,17 +205,19 @@ void TQRPrintable::PrintText(TQRPrintContext& C, const QString& Text, bool Wrap)
             break;
         if (Line.isEmpty())
             continue;
-        TQRPageText Item;
+        TQRPageText& Item = C.Page->NewText();
         Item.Left = C.X(L);
         Item.Top = C.Y(LineTop);
         Item.Width = W * QRTenthsPerPixel;
         Item.Height = LineHeight * QRTenthsPerPixel;
-        Item.Text = Line;
+        if (One)
+            Item.Text = std::move(Text); // the one line is Text itself, not needed after this
+        else
+            Item.Text = Line;
         Item.Font = F;
         Item.Color = TextColor;
         Item.BackColor = Back == clWhite ? clNone : Back;
         Item.Alignment = Alignment;
         Item.Clip = !AutoSize;
-        C.Page->AddText(std::move(Item));
     }
 }

@@ -54,11 +54,13 @@ protected:
     virtual void DoBeginProduction(TQRPrintContext&) {}
     // Prints Text as label-like printables do: AutoSize, AlignToBand,
     // alignment, word wrap clipped to the fixed height, background and frame.
-    void PrintText(TQRPrintContext& Context, const QString& Text, bool Wrap);
+    // Text is taken by value: a text made for the printing moves onto the page.
+    void PrintText(TQRPrintContext& Context, QString Text, bool Wrap);
 
 private:
     TQRCustomBand* FParent = nullptr;
     int FFontIndex = -1; // in the font map, resolved per production
+    double FLineHeight = 0; // of that font, pixels
     QList<double> FReadSizeValues; // Size.Values as read, written back while they still match
     friend class TQRCustomBand;
 };

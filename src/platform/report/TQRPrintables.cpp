@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 // --- TQRLabel, TQRMemo -------------------------------------------------------
 
@@ -191,11 +192,9 @@ QString TQRDBText::CurrentText() const
     TField* Field = FField ? FField : DataSet->FieldByName(DataField);
     const_cast<TQRDBText*>(this)->FField = Field;
     const QVariant V = Field->Value();
-    if (V.isNull())
-        return QString();
     if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
-        return QRFormatFloat(Mask, DbToFloat(V));
-    return QRData::DisplayText(*Field, V);
+        return V.isNull() ? QString() : QRFormatFloat(Mask, DbToFloat(V));
+    return QRData::DisplayText(*Field, V); // empty for an empty field
 }
 
 void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }
@@ -349,10 +348,12 @@ void TQRPrintableGrid::Print(TQRPrintContext& C)
         C.AddLine(L, T, L, T + H, BorderPen);
     if (Margins.DrawRight)
         C.AddLine(L + W, T, L + W, T + H, BorderPen);
-    for (const TQRGridLine& Line : FColLines) {
+    // Walked as const: a range-for over a non-const list detaches it (and
+    // an empty one makes a new empty block each time).
+    for (const TQRGridLine& Line : std::as_const(FColLines)) {
         const double X = L + Line.Position * Scale;
         C.AddLine(X, T + VOffset, X, T + H, Line.Pen);
     }
-    for (const TQRGridLine& Line : FRowLines)
+    for (const TQRGridLine& Line : std::as_const(FRowLines))
         C.AddLine(L, T + Line.Position, L + W, T + Line.Position, Line.Pen);
 }

@@ -8,6 +8,8 @@
 #include "platform/report/TQRSubDetail.h"
 #include "platform/report/TQuickRep.h"
 
+#include <utility>
+
 TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
 {
     for (TQRCustomBand* B : FReport.BandList()) {
@@ -58,10 +60,18 @@ TQRReportMaker::TQRReportMaker(TQuickRep& AReport) : FReport(AReport)
 
 bool TQRReportMaker::MakeNextPage(TQRPage& Page)
 {
+    // What Page holds is done with (it is replaced below): its lists are
+    // room for a page to come (see EndPage).
+    const bool Taken = FSpare.Texts.capacity() == 0 && Page.Texts.capacity() > 0;
+    if (Taken)
+        FSpare = std::move(Page);
     while (FReady.empty() && FPhase != TPhase::Done)
         Step();
-    if (FReady.empty())
+    if (FReady.empty()) {
+        if (Taken && FSpare.Texts.capacity() > 0)
+            Page = std::exchange(FSpare, TQRPage()); // no page: the caller's is left as it was
         return false;
+    }
     Page = std::move(FReady.front());
     FReady.pop_front();
     return true;
@@ -120,29 +130,33 @@ void TQRReportMaker::ProcessRecord()
 {
     // Group breaks: the outermost group whose value changed ends itself and
     // every group inside it (innermost footer first), then their headers print.
-    TQRFieldLookup Lookup = [this](const QString& Name) { return QRData::Value(*FData->FieldByName(Name)); };
     int Break = FAnyRecord ? -1 : 0;
-    QList<TQRValue> Values;
-    for (qsizetype i = 0; i < FGroups.size(); ++i) {
-        Values.append(FGroupExpressions[size_t(i)].Value(Lookup));
-        if (Break < 0 && FAnyRecord && !(Values.last() == FGroupValues.value(i)))
-            Break = int(i);
+    if (!FGroups.isEmpty()) {
+        TQRFieldLookup Lookup = [this](const QString& Name) { return QRData::Value(*FData->FieldByName(Name)); };
+        QList<TQRValue> Values;
+        for (qsizetype i = 0; i < FGroups.size(); ++i) {
+            Values.append(FGroupExpressions[size_t(i)].Value(Lookup));
+            if (Break < 0 && FAnyRecord && !(Values.last() == FGroupValues.value(i)))
+                Break = int(i);
+        }
+        if (FAnyRecord && Break >= 0)
+            for (qsizetype i = FGroups.size() - 1; i >= Break; --i)
+                if (FGroups.at(i)->FooterBand())
+                    PrintBand(FGroups.at(i)->FooterBand());
+        FGroupValues = Values;
     }
-    if (FAnyRecord && Break >= 0)
-        for (qsizetype i = FGroups.size() - 1; i >= Break; --i)
-            if (FGroups.at(i)->FooterBand())
-                PrintBand(FGroups.at(i)->FooterBand());
-    FGroupValues = Values;
 
     ++FContext.DetailNo;
-    for (TQRPrintable* P : FMasterPrintables)
+    for (TQRPrintable* P : std::as_const(FMasterPrintables))
         P->UpdateRecord(FContext);
     if (Break >= 0)
         for (qsizetype i = Break; i < FGroups.size(); ++i)
             PrintBand(FGroups.at(i));
     if (FDetail)
         PrintBand(FDetail);
-    for (TQRSubDetail* S : FSubDetails)
+    // Walked as const: a range-for over a non-const list detaches it, and an
+    // empty list makes a new empty block every time.
+    for (TQRSubDetail* S : std::as_const(FSubDetails))
         PrintSubDetail(S);
     FAnyRecord = true;
     FData->Next();
@@ -241,7 +255,16 @@ void TQRReportMaker::EndPage(bool Last)
     FPage.Rects.squeeze();
     FPage.Order.squeeze();
     FReady.push_back(std::move(FPage));
-    FPage = TQRPage();
+    // The next page goes into the lists of a page its consumer gave back
+    // (a caller that makes page after page into the same TQRPage does):
+    // their memory is at hand, where fresh lists may take new pages of
+    // memory from the system for every page of the report.
+    FPage = std::exchange(FSpare, TQRPage());
+    FPage.Texts.clear();
+    FPage.Lines.clear();
+    FPage.Rects.clear();
+    FPage.Images.clear();
+    FPage.Order.clear();
     FPage.Texts.reserve(Texts);
     FPage.Lines.reserve(Lines);
     FPage.Order.reserve(Order);
@@ -291,7 +314,8 @@ void TQRReportMaker::Emit(TQRCustomBand* Band, double Top)
         R.Brush.Color = Back;
         FPage.AddRect(R);
     }
-    FContext.AddFrame(0, 0, FBandWidth, Band->Height, Band->Frame);
+    if (Band->Frame.Any())
+        FContext.AddFrame(0, 0, FBandWidth, Band->Height, Band->Frame);
     for (TQRPrintable* P : Band->Printables())
         if (P->Enabled)
             P->Print(FContext);

@@ -35,6 +35,7 @@ private:
     TDataSet* FData = nullptr;
     std::deque<TQRPage> FReady;
     TQRPage FPage;
+    TQRPage FSpare;               // lists of a page given back, reused by the next page
     TQRLineJoin FJoin;
     bool FPageOpen = false;
     bool FPageFresh = true;       // nothing but the page's headers printed on it yet
