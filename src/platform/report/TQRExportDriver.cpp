@@ -37,6 +37,17 @@ public:
     // filter's failure, if it failed.
     void Push(TQRPage&& APage) { Put(std::move(APage)); }
 
+    // A page the filter is done with, for the next page to be made in its
+    // room (the producer reuses its lists); an empty page when none is back.
+    TQRPage Recycled()
+    {
+        if (FSpare.empty())
+            return {};
+        TQRPage Page = std::move(FSpare.front());
+        FSpare.pop_front();
+        return Page;
+    }
+
     // Queues the end of the export, waits for the filter to finish and
     // raises its failure, if it failed.
     void Finish()
@@ -59,6 +70,11 @@ private:
         std::unique_lock Lock(FMutex);
         FChanged.wait(Lock, [this] { return FDone || FQueue.size() < MaxQueued; });
         Written.swap(FWritten);
+        // A written page or two are kept for their room; the rest go.
+        while (!Written.empty() && FSpare.size() < 2) {
+            FSpare.push_back(std::move(Written.front()));
+            Written.pop_front();
+        }
         if (FFailure)
             std::rethrow_exception(FFailure);
         if (FDone)
@@ -119,7 +135,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::optional<TQRPage>> FQueue;
-    std::deque<TQRPage> FWritten; // for the caller's thread to free
+    std::deque<TQRPage> FWritten; // for the caller's thread to free or reuse
+    std::deque<TQRPage> FSpare;   // the caller's: written pages kept for reuse
     std::exception_ptr FFailure;
     bool FStop = false;
     bool FDone = false;
@@ -135,7 +152,7 @@ int QRExportReport(TQRPageProducer& Producer, TQRExportFilter& Filter, const std
     TFilterFeed Feed(Filter);
     int Pages = 0;
     for (;;) {
-        TQRPage Page;
+        TQRPage Page = Feed.Recycled();
         if (!Producer.MakeNextPage(Page))
             break;
         Feed.Push(std::move(Page));
