@@ -12,8 +12,12 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSqlConnection::TInternal {
@@ -273,17 +277,17 @@ int PxRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
 }
 
 // The value of one field, in the loaded table's form (see the header).
-void PxResult(sqlite3_context* Ctx, TPxSource& S, const TPxRecordView& R, int C)
+void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
 {
     if (R.IsNull(C))
         return; // NULL
     char Buf[40];
-    switch (TPxFieldType(S.Types.at(C))) {
+    switch (TPxFieldType(Types.at(C))) {
     case TPxFieldType::Alpha:
     case TPxFieldType::Memo:
     case TPxFieldType::FmtMemo: {
         // As UTF-8, the database's own encoding.
-        std::string& U = S.Utf8[size_t(C)];
+        std::string& U = Utf8[size_t(C)];
         if (!R.AsUtf8(C, U))
             ToUtf8(R.AsString(C), U);
         sqlite3_result_text(Ctx, U.data(), int(U.size()), SQLITE_TRANSIENT);
@@ -332,7 +336,7 @@ int PxColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
         return SQLITE_OK; // NULL
     // A memo's .MB may fail to read: no exception may cross SQLite.
     try {
-        PxResult(Ctx, S, S.Records[C->Row], Column);
+        PxResult(Ctx, S.Types, S.Utf8, S.Records[C->Row], Column);
     } catch (...) {
         S.Failure = std::current_exception();
         sqlite3_result_error(Ctx, "the table could not be read", -1);
@@ -358,9 +362,159 @@ const sqlite3_module PxSourceModule = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+// "pxscan": a virtual table over the records of one Paradox file, declared
+// like its loaded table; created by the connection as
+// temp."<table>/scan<n>" USING pxscan(<n>), n naming its TScanSource.
+struct TScanSource {
+    std::unique_ptr<TPxReader> Reader;
+    std::vector<TPxRecordView> Records;
+    QList<int> Types;        // TPxFieldType of each field
+    QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
+};
+
 } // namespace
 
-TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory)
+struct TSqlConnection::TScans {
+    std::map<int, std::shared_ptr<TScanSource>> Sources;
+    int Next = 1;
+    std::exception_ptr Failure;     // raised by a field's decoding
+    std::vector<std::string> Utf8;  // decoding buffers, one per field
+};
+
+namespace {
+
+struct TScanTab {
+    sqlite3_vtab Base{};
+    TSqlConnection::TScans* Scans = nullptr;
+    std::shared_ptr<TScanSource> Source;
+    int Id = 0;
+};
+
+struct TScanCursor {
+    sqlite3_vtab_cursor Base{};
+    TScanTab* Tab = nullptr;
+    size_t Row = 0;
+};
+
+int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Err)
+{
+    auto* Scans = static_cast<TSqlConnection::TScans*>(Aux);
+    const int Id = Argc > 3 ? std::atoi(Argv[3]) : 0;
+    const auto It = Scans->Sources.find(Id);
+    if (It == Scans->Sources.end()) {
+        *Err = sqlite3_mprintf("no such scan source");
+        return SQLITE_ERROR;
+    }
+    const int Rc = sqlite3_declare_vtab(Db, It->second->Declaration.constData());
+    if (Rc != SQLITE_OK)
+        return Rc;
+    auto* Tab = new TScanTab;
+    Tab->Scans = Scans;
+    Tab->Source = It->second;
+    Tab->Id = Id;
+    *Out = &Tab->Base;
+    return SQLITE_OK;
+}
+
+int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
+{
+    // A full scan in record order: nothing is looked up.
+    const auto Rows = double(reinterpret_cast<TScanTab*>(Tab)->Source->Records.size());
+    Info->estimatedCost = Rows + 1;
+    Info->estimatedRows = sqlite3_int64(Rows);
+    return SQLITE_OK;
+}
+
+int ScanDisconnect(sqlite3_vtab* Tab)
+{
+    delete reinterpret_cast<TScanTab*>(Tab);
+    return SQLITE_OK;
+}
+
+int ScanDestroy(sqlite3_vtab* Tab)
+{
+    auto* T = reinterpret_cast<TScanTab*>(Tab);
+    T->Scans->Sources.erase(T->Id);
+    delete T;
+    return SQLITE_OK;
+}
+
+int ScanOpen(sqlite3_vtab* Tab, sqlite3_vtab_cursor** Out)
+{
+    auto* C = new TScanCursor;
+    C->Tab = reinterpret_cast<TScanTab*>(Tab);
+    *Out = &C->Base;
+    return SQLITE_OK;
+}
+
+int ScanClose(sqlite3_vtab_cursor* Cur)
+{
+    delete reinterpret_cast<TScanCursor*>(Cur);
+    return SQLITE_OK;
+}
+
+int ScanFilter(sqlite3_vtab_cursor* Cur, int, const char*, int, sqlite3_value**)
+{
+    reinterpret_cast<TScanCursor*>(Cur)->Row = 0;
+    return SQLITE_OK;
+}
+
+int ScanNext(sqlite3_vtab_cursor* Cur)
+{
+    ++reinterpret_cast<TScanCursor*>(Cur)->Row;
+    return SQLITE_OK;
+}
+
+int ScanEof(sqlite3_vtab_cursor* Cur)
+{
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    return C->Row >= C->Tab->Source->Records.size();
+}
+
+int ScanRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
+{
+    *Out = sqlite3_int64(reinterpret_cast<TScanCursor*>(Cur)->Row) + 1;
+    return SQLITE_OK;
+}
+
+int ScanColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
+{
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    const TScanSource& S = *C->Tab->Source;
+    TSqlConnection::TScans& Scans = *C->Tab->Scans;
+    if (Scans.Utf8.size() < size_t(S.Types.size()))
+        Scans.Utf8.resize(size_t(S.Types.size()));
+    // A memo's .MB may fail to read: no exception may cross SQLite.
+    try {
+        PxResult(Ctx, S.Types, Scans.Utf8, S.Records[C->Row], Column);
+    } catch (...) {
+        Scans.Failure = std::current_exception();
+        sqlite3_result_error(Ctx, "the table could not be read", -1);
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+const sqlite3_module PxScanModule = {
+    /* iVersion */ 0,
+    ScanConnect, // xCreate
+    ScanConnect,
+    ScanBestIndex,
+    ScanDisconnect,
+    ScanDestroy,
+    ScanOpen,
+    ScanClose,
+    ScanFilter,
+    ScanNext,
+    ScanEof,
+    ScanColumn,
+    ScanRowid,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+} // namespace
+
+TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory), FScans(std::make_unique<TScans>())
 {
     const int Rc = sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
@@ -377,6 +531,7 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     TAlphaCollation::Register(FDb);
     sqlite3_create_module_v2(FDb, "pxload", &PxSourceModule, nullptr, nullptr);
+    sqlite3_create_module_v2(FDb, "pxscan", &PxScanModule, FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     TInternal Internal(this);
     Exec("PRAGMA journal_mode=OFF");
@@ -437,6 +592,12 @@ void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
     throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
 }
 
+void TSqlConnection::RaiseScanFailure()
+{
+    if (const std::exception_ptr Failure = std::exchange(FScans->Failure, nullptr))
+        std::rethrow_exception(Failure);
+}
+
 void TSqlConnection::Exec(const QByteArray& ASql)
 {
     char* Err = nullptr;
@@ -474,6 +635,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
     const TLoaded Previous = It != FTables.end() ? *It : TLoaded();
     if (It != FTables.end()) {
+        DropScan(*It);
         // A statement still reading the old copy keeps it locked: the new
         // copy then gets a name of its own and the old one goes later.
         const QByteArray Drop = "DROP TABLE IF EXISTS " + QuoteIdent(It->SqlName).toUtf8();
@@ -563,9 +725,79 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
 QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
 {
     for (const TLoaded& T : FTables)
-        if (T.SqlName == ASqlName)
+        if (T.SqlName == ASqlName || (!T.ScanName.isEmpty() && T.ScanName == ASqlName))
             return T.Columns;
     return {};
+}
+
+QString TSqlConnection::ScanOf(const QString& ASqlName)
+{
+    TLoaded* T = nullptr;
+    for (TLoaded& L : FTables)
+        if (L.SqlName == ASqlName)
+            T = &L;
+    if (!T)
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(ASqlName));
+    if (!T->ScanName.isEmpty())
+        return T->ScanName;
+    auto Source = std::make_shared<TScanSource>();
+    Source->Reader = std::make_unique<TPxReader>(T->Path);
+    const TPxTableInfo& Px = Source->Reader->Info();
+    if (Px.Fields.size() != T->Columns.size())
+        throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read")
+                                 .arg(QFileInfo(T->Path).fileName()));
+    QStringList Defs;
+    for (const TPxFieldDef& F : Px.Fields) {
+        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + DeclaredType(F));
+        Source->Types.append(int(F.Type));
+    }
+    Source->Declaration = QStringLiteral("CREATE TABLE x(%1)").arg(Defs.join(QStringLiteral(", "))).toUtf8();
+    Source->Records = Source->Reader->RecordViews();
+    const int Id = FScans->Next++;
+    // A file name holds no "/": the name is no table's.
+    const QString Name = QStringLiteral("%1/scan%2").arg(T->SqlName).arg(Id);
+    FScans->Sources.emplace(Id, std::move(Source));
+    TInternal Internal(this);
+    try {
+        Exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING pxscan(%2)").arg(QuoteIdent(Name)).arg(Id).toUtf8());
+    } catch (...) {
+        FScans->Sources.erase(Id);
+        throw;
+    }
+    T->ScanName = Name;
+    ++FLoadCount;
+    return Name;
+}
+
+void TSqlConnection::DropScan(TLoaded& ATable)
+{
+    if (ATable.ScanName.isEmpty())
+        return;
+    // A statement still reading it keeps it locked: it goes later.
+    TInternal Internal(this);
+    const QByteArray Drop = "DROP TABLE IF EXISTS temp." + QuoteIdent(ATable.ScanName).toUtf8();
+    if (sqlite3_exec(FDb, Drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        FStale.append(ATable.ScanName);
+    ATable.ScanName.clear();
+}
+
+bool TSqlConnection::ScansOnce(const QString& AText)
+{
+    TInternal Internal(this);
+    const QByteArray Plan = "EXPLAIN QUERY PLAN " + AText.toUtf8();
+    sqlite3_stmt* Stmt = nullptr;
+    if (sqlite3_prepare_v2(FDb, Plan.constData(), int(Plan.size()), &Stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(Stmt);
+        return false;
+    }
+    int Scans = 0;
+    while (sqlite3_step(Stmt) == SQLITE_ROW) {
+        const char* Detail = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 3));
+        if (Detail && std::strstr(Detail, "VIRTUAL TABLE"))
+            ++Scans;
+    }
+    sqlite3_finalize(Stmt);
+    return Scans == 1;
 }
 
 void TSqlConnection::DropStale()
@@ -656,13 +888,30 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
         QStringList Tables;
+        bool Scan = false; // names the tables' scan sources
         QString TableFor(const QString& AFile) override
         {
             const QString Name = Self->LoadTable(AFile);
             Tables.append(Name);
-            return Name;
+            return Scan ? Self->ScanOf(Name) : Name;
         }
         QStringList ColumnsOf(const QString& AName) override { return Self->ColumnsOf(AName); }
+    };
+    // Compiles a translation; the select list's width, which the ORDER BY
+    // the dialect adds needs, is known only once SQLite has expanded "*".
+    const auto CompileResult = [this](const TSqlDialect::TResult& R, QString& Text) {
+        Text = R.Sql();
+        sqlite3_stmt* Stmt = Compile(Text, true);
+        if (R.NeedsOrder) {
+            const int N = sqlite3_column_count(Stmt);
+            sqlite3_finalize(Stmt);
+            QStringList Order;
+            for (int I = 1; I <= N; ++I)
+                Order.append(QString::number(I));
+            Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
+            Stmt = Compile(Text, true);
+        }
+        return Stmt;
     };
     // A table is filled only with the columns its statements read (SQLite
     // names each column it reads to the authorizer while it compiles):
@@ -672,18 +921,26 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         TResolver Resolver;
         Resolver.Self = this;
         const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-        QString Text = R.Sql();
-        sqlite3_stmt* Stmt = Compile(Text, true);
-        if (R.NeedsOrder) {
-            // The select list's width is known only once SQLite has expanded "*".
-            const int N = sqlite3_column_count(Stmt);
+        if (Resolver.Tables.size() == 1) {
+            // One table read once: straight from its file, unloaded. Anything
+            // else about it (an error, a second reference) takes the loaded
+            // table, whose names the errors give.
+            sqlite3_stmt* Stmt = nullptr;
+            try {
+                TResolver Scan;
+                Scan.Self = this;
+                Scan.Scan = true;
+                const TSqlDialect::TResult SR = Dialect.Translate(Scan);
+                QString Text;
+                Stmt = CompileResult(SR, Text);
+                if (ScansOnce(Text))
+                    return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, std::exchange(Stmt, nullptr), SR.Params, Text));
+            } catch (const EDatabaseError&) {
+            }
             sqlite3_finalize(Stmt);
-            QStringList Order;
-            for (int I = 1; I <= N; ++I)
-                Order.append(QString::number(I));
-            Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
-            Stmt = Compile(Text, true);
         }
+        QString Text;
+        sqlite3_stmt* Stmt = CompileResult(R, Text);
         bool Again = false;
         try {
             Again = FillRead(Resolver.Tables);

@@ -25,6 +25,12 @@
 // Every SQLite failure becomes an EDatabaseError through RaiseError: our
 // words, then SQLite's text.
 //
+// A statement that reads one table once (no join, no second reference) reads
+// the file's records straight through a scan source declared like the
+// loaded table (same names, types and collations, rows in record order):
+// the table is not filled for it. Other statements read the loaded table,
+// where SQLite can index what it joins.
+//
 // Threads: the connection and its statements belong to the thread that made
 // them, except that a statement may be stepped and read on another thread
 // (a query reading ahead) while that thread holds Lock(). Every use of the
@@ -67,12 +73,20 @@ public:
     // Drops the loaded copy of a file (its full path), so the next statement
     // loads it again.
     void Forget(const QString& APath);
-    // How many times a table was loaded (for tests of the reload rule).
+    // How many times a table's file was read in, loaded or made a scan
+    // source (for tests of the reload rule).
     int LoadCount() const { return FLoadCount; }
 
     // Raises EDatabaseError for the SQLite code ARc: AWords, then SQLite's
     // message (sqlite3_errmsg).
     [[noreturn]] void RaiseError(int ARc, const QString& AWords) const;
+    // Raises, once, what made a scan source fail during the last step (a
+    // memo file found damaged while read), if anything did.
+    void RaiseScanFailure();
+
+    // The scan sources of the connection's tables (kept by the connection,
+    // used by SQLite's callbacks).
+    struct TScans;
 
 private:
     struct TLoaded {
@@ -86,6 +100,7 @@ private:
         QList<int> Types;        // TPxFieldType of each column
         QList<bool> Wanted;      // columns that hold values (the others are NULL)
         bool Filled = false;     // the records are in
+        QString ScanName;        // its scan source, once made
     };
     class TInternal; // lets the connection's own statements past the authorizer
     static int Authorize(void* AThis, int AAction, const char* A, const char* B, const char* Db, const char* Trigger);
@@ -97,9 +112,15 @@ private:
     // columns (the statement is then compiled again).
     bool FillRead(const QStringList& ATables);
     void FillTable(TLoaded& ATable, const QList<bool>& AWanted);
+    // The scan source of a loaded table (SQLite name), made on first use.
+    QString ScanOf(const QString& ASqlName);
+    void DropScan(TLoaded& ATable);
+    // True when the compiled text reads its scan source at one place only.
+    bool ScansOnce(const QString& AText);
 
     QString FDirectory;
     mutable std::recursive_mutex FMutex;
+    std::unique_ptr<TScans> FScans;
     sqlite3* FDb = nullptr;
     QHash<QString, TLoaded> FTables; // by the lower-case path of the file
     QStringList FStale;              // old copies still read by a statement

@@ -204,8 +204,10 @@ bool TSqlStatement::Step()
     FDone = true;
     if (!FResolved)
         ResolveDynamic();
-    if (Rc != SQLITE_DONE)
+    if (Rc != SQLITE_DONE) {
+        FConnection->RaiseScanFailure();
         FConnection->RaiseError(Rc, QStringLiteral("Statement failed"));
+    }
     return false;
 }
 

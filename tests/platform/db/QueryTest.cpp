@@ -338,6 +338,8 @@ TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
         {"SELECT * FROM Clienti WHERE Cod = 3", {"3|ăla bun|Braşov"}},
         {"SELECT C.Nume, F.Total FROM Clienti C, Facturi F WHERE C.Cod = F.CodClient AND F.Numar = 103",
          {"Ştefan SRL|99.99"}},
+        {"SELECT C.Oras, F.Numar FROM Clienti C, Facturi F WHERE C.Cod = F.CodClient AND F.Numar = 103",
+         {"Iaşi|103"}},
     };
     const int Loads = Sql.LoadCount();
     for (const auto& [Statement, Expected] : Steps) {
@@ -345,7 +347,8 @@ TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
         Q->Open();
         EXPECT_EQ(Rows(*Q), Expected) << Statement;
     }
-    // Clienti with no column, with Cod, then with all three; Facturi once.
+    // Statements of one table read its file as it is; the joins load
+    // Clienti with Cod and Nume, then again with Oras, and Facturi once.
     EXPECT_EQ(Sql.LoadCount(), Loads + 4);
 }
 
@@ -377,7 +380,11 @@ TEST_F(QueryStatements, ClosingTheDatabaseClosesItsQueries)
     EXPECT_TRUE(FCustom->Connected());
 }
 
-TEST_F(QueryStatements, AMemoFileThatFailsWhileLoadingFailsTheOpenWithItsFault)
+// A damaged memo file fails the statement with the file's fault, whether
+// the table is read straight (one table) or loaded (a join).
+class MemoFailures : public DbFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MemoFailures, FailTheOpenWithTheFault)
 {
     const QString Path = Data() + "/Note.DB";
     WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nota", TPxFieldType::Memo, 11)},
@@ -387,7 +394,7 @@ TEST_F(QueryStatements, AMemoFileThatFailsWhileLoadingFailsTheOpenWithItsFault)
     ASSERT_GT(Memo.size(), 4096);
     ASSERT_TRUE(Memo.resize(4096)); // the memo's block is gone
     Memo.close();
-    auto Q = Query("CustomRepDB", {"SELECT Nota FROM Note"});
+    auto Q = Query("CustomRepDB", {GetParam()});
     try {
         Q->Open();
         FAIL() << "opened";
@@ -395,10 +402,24 @@ TEST_F(QueryStatements, AMemoFileThatFailsWhileLoadingFailsTheOpenWithItsFault)
         EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Data() + "/Note.MB")
                                    + " is corrupt: a blob of field \"Nota\" lies past the end of the file");
     }
-    // The failed load left nothing behind: the same table loads once mended.
+    // The failure left nothing behind: the same table reads once mended.
     WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nota", TPxFieldType::Memo, 11)}, {{1, "scurt"}}, 1);
     Q->Open();
     EXPECT_EQ(Rows(*Q), QStringList({"scurt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, MemoFailures,
+                         ::testing::Values("SELECT Nota FROM Note",
+                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod"));
+
+// Read twice in one statement, a table is loaded (for SQLite to index the
+// join) rather than scanned once for each row of the other side.
+TEST_F(QueryStatements, ATableReadTwiceInOneStatement)
+{
+    auto Q = Query("CustomRepDB", {"SELECT A.Nume, B.Nume FROM Clienti A, Clienti B WHERE B.Cod = A.Cod + 1 ORDER BY A.Cod"});
+    Q->Open();
+    EXPECT_EQ(Rows(*Q), QStringList({"Ştefan SRL|Alfa Construct", "Alfa Construct|ăla bun", "ăla bun|Beta Trans",
+                                     "Beta Trans|alfa mic"}));
 }
 
 // Failures, each with its exact message.
