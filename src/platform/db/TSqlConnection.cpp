@@ -732,10 +732,7 @@ QStringList TSqlConnection::ColumnsOf(const QString& ASqlName) const
 
 QString TSqlConnection::ScanOf(const QString& ASqlName)
 {
-    TLoaded* T = nullptr;
-    for (TLoaded& L : FTables)
-        if (L.SqlName == ASqlName)
-            T = &L;
+    TLoaded* T = Find(ASqlName);
     if (!T)
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(ASqlName));
     if (!T->ScanName.isEmpty())
@@ -921,26 +918,34 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         TResolver Resolver;
         Resolver.Self = this;
         const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-        if (Resolver.Tables.size() == 1) {
-            // One table read once: straight from its file, unloaded. Anything
-            // else about it (an error, a second reference) takes the loaded
+        QString Text;
+        sqlite3_stmt* Stmt = CompileResult(R, Text);
+        TLoaded* Single = Resolver.Tables.size() == 1 ? Find(Resolver.Tables.first()) : nullptr;
+        if (Single && !HasColumnsRead(*Single)) {
+            // One table, not loaded with what the statement reads: when the
+            // statement reads it at one place only, straight from its file.
+            // Anything else (an error, a second reference) takes the loaded
             // table, whose names the errors give.
-            sqlite3_stmt* Stmt = nullptr;
+            sqlite3_stmt* ScanStmt = nullptr;
             try {
                 TResolver Scan;
                 Scan.Self = this;
                 Scan.Scan = true;
                 const TSqlDialect::TResult SR = Dialect.Translate(Scan);
-                QString Text;
-                Stmt = CompileResult(SR, Text);
-                if (ScansOnce(Text))
-                    return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, std::exchange(Stmt, nullptr), SR.Params, Text));
+                QString ScanText;
+                ScanStmt = CompileResult(SR, ScanText);
+                if (ScansOnce(ScanText)) {
+                    sqlite3_finalize(Stmt);
+                    return std::unique_ptr<TSqlStatement>(
+                        new TSqlStatement(this, std::exchange(ScanStmt, nullptr), SR.Params, ScanText));
+                }
             } catch (const EDatabaseError&) {
             }
+            sqlite3_finalize(ScanStmt);
+            // The statement compiled last names the columns to load.
             sqlite3_finalize(Stmt);
+            Stmt = CompileResult(R, Text);
         }
-        QString Text;
-        sqlite3_stmt* Stmt = CompileResult(R, Text);
         bool Again = false;
         try {
             Again = FillRead(Resolver.Tables);
@@ -952,6 +957,26 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
             return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
         sqlite3_finalize(Stmt);
     }
+}
+
+TSqlConnection::TLoaded* TSqlConnection::Find(const QString& ASqlName)
+{
+    for (TLoaded& T : FTables)
+        if (T.SqlName == ASqlName)
+            return &T;
+    return nullptr;
+}
+
+bool TSqlConnection::HasColumnsRead(const TLoaded& ATable) const
+{
+    if (!ATable.Filled)
+        return false;
+    for (const auto& [Table, Column] : FReads)
+        if (Table.compare(ATable.SqlName, Qt::CaseInsensitive) == 0)
+            for (int C = 0; C < ATable.Columns.size(); ++C)
+                if (!ATable.Wanted.at(C) && ATable.Columns.at(C).compare(Column, Qt::CaseInsensitive) == 0)
+                    return false;
+    return true;
 }
 
 bool TSqlConnection::FillRead(const QStringList& ATables)
