@@ -921,11 +921,11 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         QString Text;
         sqlite3_stmt* Stmt = CompileResult(R, Text);
         TLoaded* Single = Resolver.Tables.size() == 1 ? Find(Resolver.Tables.first()) : nullptr;
-        if (Single && !HasColumnsRead(*Single)) {
-            // One table, not loaded with what the statement reads: when the
-            // statement reads it at one place only, straight from its file.
-            // Anything else (an error, a second reference) takes the loaded
-            // table, whose names the errors give.
+        if (Single && !Single->Filled) {
+            // One table, not loaded: when the statement reads it at one place
+            // only, straight from its file. Anything else (an error, a second
+            // reference) takes the loaded table, whose names the errors give;
+            // a table once loaded stays the one read.
             sqlite3_stmt* ScanStmt = nullptr;
             try {
                 TResolver Scan;
@@ -965,18 +965,6 @@ TSqlConnection::TLoaded* TSqlConnection::Find(const QString& ASqlName)
         if (T.SqlName == ASqlName)
             return &T;
     return nullptr;
-}
-
-bool TSqlConnection::HasColumnsRead(const TLoaded& ATable) const
-{
-    if (!ATable.Filled)
-        return false;
-    for (const auto& [Table, Column] : FReads)
-        if (Table.compare(ATable.SqlName, Qt::CaseInsensitive) == 0)
-            for (int C = 0; C < ATable.Columns.size(); ++C)
-                if (!ATable.Wanted.at(C) && ATable.Columns.at(C).compare(Column, Qt::CaseInsensitive) == 0)
-                    return false;
-    return true;
 }
 
 bool TSqlConnection::FillRead(const QStringList& ATables)

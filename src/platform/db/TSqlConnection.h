@@ -26,11 +26,12 @@
 // words, then SQLite's text.
 //
 // A statement that reads one table at one place (no join, no second
-// reference), a table not already loaded with what it reads, reads the
-// file's records straight through a scan source declared like the loaded
-// table (same names, types and collations, rows in record order; made once
-// for each version of the file): the table is not filled for it. Other
-// statements read the loaded table, where SQLite can index what it joins.
+// reference), a table not loaded yet, reads the file's records straight
+// through a scan source declared like the loaded table (same names, types
+// and collations, rows in record order; made once for each version of the
+// file): the table is not filled for it. Other statements read the loaded
+// table, where SQLite can index what it joins; once loaded, a table is the
+// one read by every statement.
 //
 // Threads: the connection and its statements belong to the thread that made
 // them, except that a statement may be stepped and read on another thread
@@ -117,9 +118,6 @@ private:
     QString ScanOf(const QString& ASqlName);
     void DropScan(TLoaded& ATable);
     TLoaded* Find(const QString& ASqlName);
-    // True when the table is loaded with every column the statement
-    // compiled last reads.
-    bool HasColumnsRead(const TLoaded& ATable) const;
     // True when the compiled text reads its scan source at one place only.
     bool ScansOnce(const QString& AText);
 
