@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <exception>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,109 +173,6 @@ QString ActionName(int AAction, const char* A, const char* B)
 }
 
 
-// "pxload": a table-valued source over the records of a Paradox table, for
-// loading them with one INSERT ... SELECT. Its columns c0..c254 are the
-// table's fields (up to the field count given); the hidden column src takes
-// the TPxSource, bound as a pointer of PxSourceType, which only our own
-// code can make (SQL text cannot forge one: without it the source is empty).
-constexpr const char* PxSourceType = "calvoro-pxsource";
-constexpr int PxSourceColumns = 255;
-
-struct TPxSource {
-    std::vector<TPxRecordView> Records;
-    std::exception_ptr Failure;      // raised by a field's decoding
-    QList<int> Types;                // TPxFieldType of each field
-    std::vector<std::string> Utf8;   // one buffer per field, reused
-};
-
-struct TPxSourceTab {
-    sqlite3_vtab Base{};
-};
-
-struct TPxSourceCursor {
-    sqlite3_vtab_cursor Base{};
-    TPxSource* Source = nullptr;
-    size_t Row = 0;
-};
-
-int PxConnect(sqlite3* Db, void*, int, const char* const*, sqlite3_vtab** Out, char**)
-{
-    QByteArray Decl = "CREATE TABLE x(";
-    for (int C = 0; C < PxSourceColumns; ++C)
-        Decl += "c" + QByteArray::number(C) + ",";
-    Decl += "src HIDDEN)";
-    const int Rc = sqlite3_declare_vtab(Db, Decl.constData());
-    if (Rc != SQLITE_OK)
-        return Rc;
-    *Out = &(new TPxSourceTab)->Base;
-    return SQLITE_OK;
-}
-
-int PxDisconnect(sqlite3_vtab* Tab)
-{
-    delete reinterpret_cast<TPxSourceTab*>(Tab);
-    return SQLITE_OK;
-}
-
-int PxBestIndex(sqlite3_vtab*, sqlite3_index_info* Info)
-{
-    for (int I = 0; I < Info->nConstraint; ++I) {
-        const auto& C = Info->aConstraint[I];
-        if (C.iColumn == PxSourceColumns && C.op == SQLITE_INDEX_CONSTRAINT_EQ) {
-            if (!C.usable)
-                return SQLITE_CONSTRAINT;
-            Info->aConstraintUsage[I].argvIndex = 1;
-            Info->aConstraintUsage[I].omit = 1;
-            Info->idxNum = 1;
-            Info->estimatedCost = 1;
-            return SQLITE_OK;
-        }
-    }
-    Info->idxNum = 0; // no source: nothing to give
-    Info->estimatedCost = 1e12;
-    return SQLITE_OK;
-}
-
-int PxOpen(sqlite3_vtab*, sqlite3_vtab_cursor** Out)
-{
-    *Out = &(new TPxSourceCursor)->Base;
-    return SQLITE_OK;
-}
-
-int PxClose(sqlite3_vtab_cursor* Cur)
-{
-    delete reinterpret_cast<TPxSourceCursor*>(Cur);
-    return SQLITE_OK;
-}
-
-int PxFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqlite3_value** Argv)
-{
-    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
-    C->Row = 0;
-    C->Source = IdxNum == 1 && Argc == 1 ? static_cast<TPxSource*>(sqlite3_value_pointer(Argv[0], PxSourceType)) : nullptr;
-    if (C->Source)
-        C->Source->Utf8.resize(size_t(C->Source->Types.size()));
-    return SQLITE_OK;
-}
-
-int PxNext(sqlite3_vtab_cursor* Cur)
-{
-    ++reinterpret_cast<TPxSourceCursor*>(Cur)->Row;
-    return SQLITE_OK;
-}
-
-int PxEof(sqlite3_vtab_cursor* Cur)
-{
-    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
-    return !C->Source || C->Row >= C->Source->Records.size();
-}
-
-int PxRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
-{
-    *Out = sqlite3_int64(reinterpret_cast<TPxSourceCursor*>(Cur)->Row) + 1;
-    return SQLITE_OK;
-}
-
 // The value of one field, in the loaded table's form (see the header).
 void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
 {
@@ -328,43 +225,11 @@ void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::st
     }
 }
 
-int PxColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
-{
-    auto* C = reinterpret_cast<TPxSourceCursor*>(Cur);
-    TPxSource& S = *C->Source;
-    if (Column >= int(S.Types.size()))
-        return SQLITE_OK; // NULL
-    // A memo's .MB may fail to read: no exception may cross SQLite.
-    try {
-        PxResult(Ctx, S.Types, S.Utf8, S.Records[C->Row], Column);
-    } catch (...) {
-        S.Failure = std::current_exception();
-        sqlite3_result_error(Ctx, "the table could not be read", -1);
-        return SQLITE_ERROR;
-    }
-    return SQLITE_OK;
-}
-
-const sqlite3_module PxSourceModule = {
-    /* iVersion */ 0,
-    /* xCreate */ nullptr, // eponymous only
-    PxConnect,
-    PxBestIndex,
-    PxDisconnect,
-    /* xDestroy */ nullptr,
-    PxOpen,
-    PxClose,
-    PxFilter,
-    PxNext,
-    PxEof,
-    PxColumn,
-    PxRowid,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
 // "pxscan": a virtual table over the records of one Paradox file, declared
 // like its loaded table; created by the connection as
-// temp."<table>/scan<n>" USING pxscan(<n>), n naming its TScanSource.
+// temp."<table>/scan<n>" USING pxscan(<n>), n naming its TScanSource. Both
+// the statements that read the file straight and the loading of the table
+// read through it.
 struct TScanSource {
     std::unique_ptr<TPxReader> Reader;
     std::vector<TPxRecordView> Records;
@@ -530,7 +395,6 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     TAlphaCollation::Register(FDb);
-    sqlite3_create_module_v2(FDb, "pxload", &PxSourceModule, nullptr, nullptr);
     sqlite3_create_module_v2(FDb, "pxscan", &PxScanModule, FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     TInternal Internal(this);
@@ -557,7 +421,7 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
         break;
     case SQLITE_READ:
         // Only the loaded tables; the schema tables say nothing a report needs.
-        Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0) && !(A && qstricmp(A, "pxload") == 0);
+        Allowed = !(A && qstrnicmp(A, "sqlite_", 7) == 0);
         if (Allowed && A && B)
             Self->FReads.append({QString::fromUtf8(A), QString::fromUtf8(B)});
         break;
@@ -674,41 +538,34 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
 
 void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
 {
-    TPxReader Reader(ATable.Path);
     TInternal Internal(this);
     const QString FileName = QFileInfo(ATable.Path).fileName();
     const QString Table = QuoteIdent(ATable.SqlName);
-    const int Count = int(ATable.Types.size());
-    if (Reader.Info().Fields.size() != Count)
-        throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read").arg(FileName));
+    // One read of the file counts once: made for this load, the scan source
+    // has counted it.
+    const bool Scanned = !ATable.ScanName.isEmpty();
+    const QString Source = QStringLiteral("temp.") + QuoteIdent(ScanOf(ATable.SqlName));
     // Only the columns wanted get values; the rest stay NULL, unread.
-    QList<int> Columns;
-    for (int C = 0; C < Count; ++C)
+    QStringList Names;
+    for (int C = 0; C < ATable.Columns.size(); ++C)
         if (AWanted.at(C))
-            Columns.append(C);
-    // One INSERT ... SELECT over the table's records: SQLite walks them
-    // through the "pxload" source below, with no statement stepped per record.
-    TPxSource Source{Reader.RecordViews(), {}, ATable.Types, {}};
+            Names.append(QuoteIdent(ATable.Columns.at(C)));
+    // One INSERT ... SELECT over the table's records, with no statement
+    // stepped per record.
     Exec("BEGIN");
     sqlite3_stmt* Insert = nullptr;
     try {
-        QString Names, Values;
-        for (int C : Columns) {
-            Names += (Names.isEmpty() ? QString() : QStringLiteral(",")) + QuoteIdent(ATable.Columns.at(C));
-            Values += (Values.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("c%1").arg(C);
-        }
-        const QByteArray Sql = Columns.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 (rowid) SELECT NULL FROM pxload WHERE src = ?1").arg(Table).toUtf8()
-            : QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM pxload WHERE src = ?1").arg(Table, Names, Values).toUtf8();
+        const QByteArray Sql = Names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 (rowid) SELECT NULL FROM %2").arg(Table, Source).toUtf8()
+            : QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(Table, Names.join(QLatin1Char(',')), Source).toUtf8();
         int Rc = sqlite3_prepare_v2(FDb, Sql.constData(), int(Sql.size()), &Insert, nullptr);
         if (Rc != SQLITE_OK)
             RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
-        sqlite3_bind_pointer(Insert, 1, &Source, PxSourceType, nullptr);
         Rc = sqlite3_step(Insert);
-        if (Source.Failure)
-            std::rethrow_exception(Source.Failure);
-        if (Rc != SQLITE_DONE)
+        if (Rc != SQLITE_DONE) {
+            RaiseScanFailure();
             RaiseError(Rc, QStringLiteral("Cannot load table \"%1\"").arg(FileName));
+        }
         sqlite3_finalize(Insert);
         Insert = nullptr;
         Exec("COMMIT");
@@ -717,7 +574,8 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
         sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    ++FLoadCount;
+    if (Scanned)
+        ++FLoadCount;
     ATable.Filled = true;
     ATable.Wanted = AWanted;
 }
