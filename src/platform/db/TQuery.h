@@ -14,12 +14,12 @@
 // and Last fetch them all); the SQLite statement is released once the last
 // record is fetched.
 //
-// With Prefetch on, the records after the first are fetched on a thread of
+// With Prefetch on, the records after the first are fetched on threads of
 // the query's own from the moment it opens, while the ones already fetched
 // are used (a report laying out its pages as the rest arrive). The cursor
 // behaves the same either way: moving past the records fetched waits for
 // the next ones, and a statement failing midway raises its EDatabaseError
-// where that record would have come. Closing stops the thread.
+// where that record would have come. Closing stops the threads.
 #include "platform/db/TDBDataSet.h"
 #include "platform/db/TParams.h"
 

@@ -776,8 +776,6 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         TResolver Resolver;
         Resolver.Self = this;
         const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-        QString Text;
-        sqlite3_stmt* Stmt = CompileResult(R, Text);
         TLoaded* Single = Resolver.Tables.size() == 1 ? Find(Resolver.Tables.first()) : nullptr;
         if (Single && !Single->Filled) {
             // One table, not loaded: when the statement reads it at one place
@@ -792,18 +790,16 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
                 const TSqlDialect::TResult SR = Dialect.Translate(Scan);
                 QString ScanText;
                 ScanStmt = CompileResult(SR, ScanText);
-                if (ScansOnce(ScanText)) {
-                    sqlite3_finalize(Stmt);
+                if (ScansOnce(ScanText))
                     return std::unique_ptr<TSqlStatement>(
                         new TSqlStatement(this, std::exchange(ScanStmt, nullptr), SR.Params, ScanText));
-                }
             } catch (const EDatabaseError&) {
             }
             sqlite3_finalize(ScanStmt);
-            // The statement compiled last names the columns to load.
-            sqlite3_finalize(Stmt);
-            Stmt = CompileResult(R, Text);
         }
+        // Compiled last, the statement names the columns to load.
+        QString Text;
+        sqlite3_stmt* Stmt = CompileResult(R, Text);
         bool Again = false;
         try {
             Again = FillRead(Resolver.Tables);

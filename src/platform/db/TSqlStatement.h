@@ -47,11 +47,6 @@ public:
     // thread while the statement is stepped.
     class TRawRows {
     public:
-        void Clear()
-        {
-            FCells.clear();
-            FBytes.clear();
-        }
         bool Empty() const { return FCells.empty(); }
 
     private:

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -33,10 +34,6 @@ public:
     TFilterFeed(const TFilterFeed&) = delete;
     TFilterFeed& operator=(const TFilterFeed&) = delete;
 
-    // Queues a page; waits while enough pages are queued. Raises the
-    // filter's failure, if it failed.
-    void Push(TQRPage&& APage) { Put(std::move(APage)); }
-
     // A page the filter is done with, for the next page to be made in its
     // room (the producer reuses its lists); an empty page when none is back.
     TQRPage Recycled()
@@ -48,23 +45,9 @@ public:
         return Page;
     }
 
-    // Queues the end of the export, waits for the filter to finish and
-    // raises its failure, if it failed.
-    void Finish()
-    {
-        Put(std::nullopt);
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [this] { return FDone; });
-        if (FFailure)
-            std::rethrow_exception(FFailure);
-    }
-
-private:
-    // Pages held at most: enough to ride over an uneven page, few enough to
-    // keep memory flat.
-    static constexpr size_t MaxQueued = 4;
-
-    void Put(std::optional<TQRPage>&& AItem)
+    // Queues a page, or with none the end of the export; waits while enough
+    // pages are queued. Raises the filter's failure, if it failed.
+    void Push(std::optional<TQRPage>&& AItem)
     {
         std::deque<TQRPage> Written;
         std::unique_lock Lock(FMutex);
@@ -82,9 +65,26 @@ private:
         FQueue.push_back(std::move(AItem));
         Lock.unlock();
         FChanged.notify_all();
-        // Written pages are freed here, on the thread that made them: memory
-        // freed on another thread than its own costs both threads a lock.
+        // The other written pages are freed here, on the thread that made
+        // them: memory freed on another thread than its own costs both
+        // threads a lock.
     }
+
+    // Queues the end of the export, waits for the filter to finish and
+    // raises its failure, if it failed.
+    void Finish()
+    {
+        Push(std::nullopt);
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [this] { return FDone; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+    }
+
+private:
+    // Pages held at most: enough to ride over an uneven page, few enough to
+    // keep memory flat.
+    static constexpr size_t MaxQueued = 4;
 
     void Run()
     {
@@ -108,7 +108,7 @@ private:
                 if (!First)
                     FFilter.NewPage();
                 First = false;
-                for (const auto& [Kind, Index] : Item->Order) {
+                for (const auto& [Kind, Index] : std::as_const(Item->Order)) {
                     if (Kind != TQRPageItemKind::Text)
                         continue;
                     const TQRPageText& T = Item->Texts.at(Index);

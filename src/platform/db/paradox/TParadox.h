@@ -29,8 +29,8 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 enum class TPxFieldType : quint8 {
     Alpha = 0x01,
@@ -137,7 +137,7 @@ public:
     void ForEachView(const std::function<bool(const TPxRecordView&)>& Sink);
     // Views of every record in chain order, for reading at one's own pace;
     // they stay valid while the reader lives.
-    std::vector<TPxRecordView> RecordViews() const;
+    std::vector<TPxRecordView> RecordViews();
 
 private:
     std::unique_ptr<TPxReaderPrivate> d;

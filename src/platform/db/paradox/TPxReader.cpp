@@ -472,17 +472,15 @@ void TPxReader::ForEachView(const std::function<bool(const TPxRecordView&)>& Sin
     }
 }
 
-std::vector<TPxRecordView> TPxReader::RecordViews() const
+std::vector<TPxRecordView> TPxReader::RecordViews()
 {
+    // The views point into the mapped file, which lives as long as the reader.
     std::vector<TPxRecordView> Views;
     Views.reserve(size_t(std::max<qint64>(0, d->FInfo.RecordCount)));
-    const qint64 BlockSize = d->FInfo.BlockSize;
-    const int RecordSize = d->FInfo.RecordSize;
-    for (int I = 0; I < d->FChain.size(); ++I) {
-        const uchar* R = d->FData + d->FHeaderSize + (d->FChain[I] - 1) * BlockSize + PxFormat::BlockHeader;
-        for (int K = 0; K < d->FChainCount[I]; ++K, R += RecordSize)
-            Views.push_back(TPxRecordView(d.get(), R));
-    }
+    ForEachView([&](const TPxRecordView& View) {
+        Views.push_back(View);
+        return true;
+    });
     return Views;
 }
 
