@@ -1,8 +1,16 @@
-# calvoro_add_library(name ALIAS alias [SOURCES ...] [GLOB] LIBS ...)
+# calvoro_add_library(name ALIAS alias [GLOB] [SOURCES ...] [PUBLIC ...] [PRIVATE ...])
 #   One static library per layer, PIC, with its alias calvoro::<alias>.
-#   GLOB takes every *.cpp of the folder (besides SOURCES).
+#   GLOB takes every *.cpp of the folder (besides SOURCES). PUBLIC lists what
+#   the layer's headers need (so its users get it too), PRIVATE what only its
+#   sources use.
 function(calvoro_add_library name)
-  cmake_parse_arguments(ARG "GLOB" "ALIAS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB" "ALIAS" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "calvoro_add_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_ALIAS)
+    message(FATAL_ERROR "calvoro_add_library(${name}): ALIAS is required")
+  endif()
   set(_srcs ${ARG_SOURCES})
   if(ARG_GLOB)
     file(GLOB _globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -10,10 +18,8 @@ function(calvoro_add_library name)
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(ARG_ALIAS)
-    add_library(calvoro::${ARG_ALIAS} ALIAS ${name})
-  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  add_library(calvoro::${ARG_ALIAS} ALIAS ${name})
 endfunction()
 
 # calvoro_add_test(name SOURCES ... LIBS ...)
@@ -21,6 +27,9 @@ endfunction()
 #   their fixtures through CALVORO_TEST_DATA and run widgets offscreen.
 function(calvoro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "calvoro_add_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Helpers shared by the suites: tests/support/.

@@ -10,8 +10,8 @@
 // in the same shape instead, to time the writers alone.
 #include "../../tests/platform/reportout/TTablePages.h"
 #include "TBenchReport.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

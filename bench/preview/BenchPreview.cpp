@@ -5,8 +5,8 @@
 //
 //   bench_preview [ROWS] [--screenshot FILE.png]
 #include "../pdf/TBenchReport.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPreview.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "addon/TvnAddOn.h"
 
 #include "addon/KV_MainRepBldr.h"
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/registry/AddOnKeyPath.h"
 

@@ -13,8 +13,8 @@
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRPageFile.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 #include "platform/report/TQuickRep.h"
 #include "platform/ui/TApplication.h"
 

@@ -2,12 +2,11 @@
 // error and the older file stays as it was. A process file size limit makes
 // the disk "full" for whoever runs the test (root included).
 #include "platform/components/Exception.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/paradox/TParadox.h"
 #include "platform/registry/TRegistry.h"
 #include "platform/report/TQRPageFile.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 
 #include <QApplication>
 #include <QFile>

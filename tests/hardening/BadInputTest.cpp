@@ -5,7 +5,6 @@
 
 #include "platform/components/Exception.h"
 #include "platform/components/TComponent.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TDbClasses.h"
 #include "platform/db/TQuery.h"

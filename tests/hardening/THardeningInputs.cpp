@@ -1,7 +1,6 @@
 #include "THardeningInputs.h"
 
 #include "platform/components/Exception.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/TSqlDialect.h"
 #include "platform/db/TSqlStatement.h"

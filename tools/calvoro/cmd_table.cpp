@@ -3,7 +3,7 @@
 // quote or a line break; dates ISO 8601; numbers with "."; empty fields empty).
 #include "tools/calvoro/Commands.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/paradox/TParadox.h"
 
 #include <QDir>

@@ -41,3 +41,11 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Every failure of the database engine and its table codec: a missing table
+// or directory, a bad statement, a key violation, a bad conversion, a corrupt
+// table file.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};

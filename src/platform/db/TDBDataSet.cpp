@@ -1,6 +1,6 @@
 #include "platform/db/TDBDataSet.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
 
 #include "platform/components/TPropertyDefs.h"

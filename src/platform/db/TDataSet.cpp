@@ -1,7 +1,6 @@
 #include "platform/db/TDataSet.h"
 
 #include "platform/components/Exception.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 

@@ -1,6 +1,6 @@
 #include "platform/db/TField.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDbValue.h"
 

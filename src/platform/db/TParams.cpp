@@ -1,6 +1,6 @@
 #include "platform/db/TParams.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TDbValue.h"
 #include "platform/db/TSqlDialect.h"
 

@@ -1,6 +1,6 @@
 #include "platform/db/TSqlConnection.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TAlphaCollation.h"
 #include "platform/db/TSqlDialect.h"
 #include "platform/db/paradox/TParadox.h"

@@ -1,6 +1,6 @@
 #include "platform/db/TSqlDialect.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,6 @@
 #include "platform/db/TSqlStatement.h"
 
 #include "platform/components/Exception.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TDbValue.h"
 #include "platform/db/TParam.h"
 #include "platform/db/TSqlConnection.h"

@@ -1,6 +1,6 @@
 #include "platform/db/TTable.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TAlphaCollation.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSqlConnection.h"

@@ -2,7 +2,7 @@
 // by name.
 #include "DbFixture.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"

@@ -3,7 +3,7 @@
 // failing row would come, and the database usable meanwhile.
 #include "DbFixture.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 

@@ -2,7 +2,7 @@
 // the dialect's rules; the read-only rule; the errors.
 #include "DbFixture.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlConnection.h"

@@ -5,7 +5,6 @@
 #include "platform/components/TClassRegistry.h"
 #include "platform/components/TComponentStream.h"
 #include "platform/components/TTextForm.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TDbClasses.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

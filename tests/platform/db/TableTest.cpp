@@ -3,7 +3,6 @@
 #include "DbFixture.h"
 
 #include "platform/components/Exception.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 

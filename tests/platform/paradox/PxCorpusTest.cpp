@@ -7,7 +7,7 @@
 // follow the block chain (the two agree on every table here).
 #include "PxTestUtil.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 
 #include <QDir>
 #include <QDirIterator>

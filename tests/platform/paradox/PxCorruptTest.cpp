@@ -1,6 +1,6 @@
 #include "PxTestUtil.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "TTablePages.h"
 #include "platform/components/Exception.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 
 #include <QFile>
 #include <QImage>

@@ -2,9 +2,9 @@
 #include "platform/components/Exception.h"
 #include "platform/printer/TPrinter.h"
 #include "platform/report/TQRExportFilter.h"
-#include "platform/report/TQRPreview.h"
-#include "platform/report/TQRPrintJob.h"
-#include "platform/report/TQRPrinterSetupDialog.h"
+#include "platform/reportout/TQRPreview.h"
+#include "platform/reportout/TQRPrintJob.h"
+#include "platform/reportout/TQRPrinterSetupDialog.h"
 #include "platform/report/TQRShow.h"
 #include "platform/ui/TScriptedInteraction.h"
 

@@ -1,6 +1,6 @@
 #include "platform/db/paradox/TPxCodePage_p.h"
 
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 
 #include <QHash>
 

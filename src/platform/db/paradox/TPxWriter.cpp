@@ -1,7 +1,7 @@
 #include "platform/db/paradox/TPxReader_p.h"
 
 #include "platform/components/TStaleSaveFiles.h"
-#include "platform/db/EDatabaseError.h"
+#include "platform/components/Exception.h"
 
 #include <QDir>
 #include <QFileInfo>

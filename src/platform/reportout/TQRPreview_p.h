@@ -2,7 +2,7 @@
 // The page view of the preview window: paints one page on a sheet of paper
 // with a shadow, at the window's zoom, with the find hits highlighted.
 #include "platform/report/TQRPage.h"
-#include "platform/report/TQRPainter.h"
+#include "platform/reportout/TQRPainter.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "platform/report/TQRPrintJob.h"
+#include "platform/reportout/TQRPrintJob.h"
 
 #include "platform/components/Exception.h"
 #include "platform/printer/TPrinter.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 #include "platform/report/TQRShow.h"
 #include "platform/ui/TOpenDialog.h"
 

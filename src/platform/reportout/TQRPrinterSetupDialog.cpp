@@ -1,4 +1,4 @@
-#include "platform/report/TQRPrinterSetupDialog.h"
+#include "platform/reportout/TQRPrinterSetupDialog.h"
 
 #include "platform/printer/TPrinter.h"
 #include "platform/ui/TInteraction.h"

@@ -1,7 +1,7 @@
-#include "platform/report/TQRPainter.h"
+#include "platform/reportout/TQRPainter.h"
 
 #include "platform/components/Exception.h"
-#include "platform/report/TQRPainterFonts.h"
+#include "platform/reportout/TQRPainterFonts.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -3,11 +3,11 @@
 // glyph on its own, and shapes every string anew; a report page repeats few
 // distinct texts, many times. Here each distinct text of a font is turned
 // into glyph codes and a width once, and drawn with one Tm and one Tj.
-#include "platform/report/TQRPdfWriter.h"
+#include "platform/reportout/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
-#include "platform/report/TQRPainter.h"
-#include "platform/report/TQRPainterFonts.h"
+#include "platform/reportout/TQRPainter.h"
+#include "platform/reportout/TQRPainterFonts.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "platform/report/TQRPainterFonts.h"
+#include "platform/reportout/TQRPainterFonts.h"
 
 #include "platform/report/TQRFontMap.h"
 
