@@ -121,32 +121,48 @@ TFormSelectare::TFormSelectare(TComponent* AOwner) : TForm(AOwner)
     DoCreate();
 }
 
-void TFormSelectare::FillReportList()
+QStringList CatalogueNames(const QString& AKeyPath)
 {
     TRegistry Reg;
     Reg.SetRootKey(HKEY_LOCAL_MACHINE);
     QStringList Names;
-    if (Reg.OpenKey(KeyPath, true))
+    if (Reg.OpenKey(AKeyPath, true))
         Names = Reg.GetKeyNames();
     Reg.CloseKey();
+    return Names;
+}
+
+void RegisterCatalogueEntry(const QString& AKeyPath, const QString& AName, const QString& APath)
+{
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (Reg.OpenKey(AKeyPath + QLatin1Char('\\') + AName, true))
+        Reg.WriteString(QStringLiteral("ReportDef"), APath);
+    Reg.CloseKey();
+}
+
+bool DeleteCatalogueEntry(const QString& AKeyPath, const QString& AName)
+{
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    return Reg.DeleteKey(AKeyPath + AName);
+}
+
+void TFormSelectare::FillReportList()
+{
+    const QStringList Names = CatalogueNames(KeyPath);
     ListBoxQryDef->clear();
     ListBoxQryDef->addItems(Names);
 }
 
 void TFormSelectare::RegisterReport(const QString& AName, const QString& APath)
 {
-    TRegistry Reg;
-    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (Reg.OpenKey(KeyPath + QLatin1Char('\\') + AName, true))
-        Reg.WriteString(QStringLiteral("ReportDef"), APath);
-    Reg.CloseKey();
+    RegisterCatalogueEntry(KeyPath, AName, APath);
 }
 
 void TFormSelectare::DeleteReport(const QString& AName)
 {
-    TRegistry Reg;
-    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    Reg.DeleteKey(KeyPath + AName);
+    DeleteCatalogueEntry(KeyPath, AName);
 }
 
 QString TFormSelectare::SelectedName() const

@@ -67,6 +67,14 @@ public:
 // The report list while the launcher runs; null outside it.
 extern QPointer<TFormSelectare> FormSelectare;
 
+// The catalogue routines the window's operations use, for a key path given
+// (the window's KeyPath, or the command line's): the entries' names in the
+// registry's order (the key made when missing), writing an entry, deleting
+// one (false when there was none).
+QStringList CatalogueNames(const QString& AKeyPath);
+void RegisterCatalogueEntry(const QString& AKeyPath, const QString& AName, const QString& APath);
+bool DeleteCatalogueEntry(const QString& AKeyPath, const QString& AName);
+
 // The "ReportDef" value of the catalogue entry AKeyPath + AName; empty when
 // the key or the value is missing.
 QString ReadReportDef(const QString& AKeyPath, const QString& AName);

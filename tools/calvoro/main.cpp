@@ -22,6 +22,7 @@ const TCommand Commands[] = {
     {"textform", CmdTextForm, "textform FILE                    read a component text form and write it back"},
     {"show", CmdShow, "show FILE.rpt                    list the sections of a report definition"},
     {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... -o OUT   run a report headless"},
+    {"catalogue", CmdCatalogue, "catalogue list | add FILE.rpt... | remove NAME   the catalogue of predefined reports"},
 };
 
 void PrintHelp(FILE* To)
@@ -47,12 +48,14 @@ int main(int argc, char** argv)
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     // The run command lays out and paints reports: it needs a GUI application
     // (offscreen when there is no display); the others need only the core.
-    if (argc > 1 && qstrcmp(argv[1], "run") == 0 && qEnvironmentVariableIsEmpty("DISPLAY")
+    // The catalogue reads report components, which measure fonts.
+    const bool Gui = argc > 1 && (qstrcmp(argv[1], "run") == 0 || qstrcmp(argv[1], "catalogue") == 0);
+    if (Gui && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication* App = nullptr;
     extern QCoreApplication* CreateToolApplication(int& argc, char** argv, bool Gui);
-    App = CreateToolApplication(argc, argv, argc > 1 && qstrcmp(argv[1], "run") == 0);
+    App = CreateToolApplication(argc, argv, Gui);
     QStringList Args = App->arguments();
     Args.removeFirst();
     int Status = 0;
