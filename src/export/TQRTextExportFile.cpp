@@ -14,20 +14,16 @@ constexpr long double ColumnsPerCharWidth = 1.5L;
 
 TQRTextExportFile::TQRTextExportFile(QString AFileName) : FFileName(std::move(AFileName)) {}
 
-// A QSaveFile destroyed before commit() removes its temporary file and leaves the target alone.
+// A writer destroyed before Commit removes its temporary file and leaves the target alone.
 TQRTextExportFile::~TQRTextExportFile() = default;
 
 void TQRTextExportFile::Start(const TFont& Font)
 {
     FCollector.Clear();
     FPending.clear();
-    FFile = std::make_unique<QSaveFile>(FFileName);
-    // Unbuffered: each page goes to the file in one checked write (see Flush).
-    if (!FFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const QString Reason = FFile->errorString();
-        FFile.reset();
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(QDir::toNativeSeparators(FFileName), Reason));
-    }
+    FFile.reset();
+    // Each page goes to the file in one checked write (see Flush).
+    FFile = std::make_unique<TFileWriter>(FFileName);
     FPending.append("\xEF\xBB\xBF");
     FCharWidth = Font.Size * TenthsOfMMPerPoint;
     FLineHeight = FCharWidth;
@@ -46,32 +42,22 @@ void TQRTextExportFile::AddLine(const QString& Line)
 
 void TQRTextExportFile::Flush()
 {
-    if (!FFile || !FFile->isOpen())
+    if (!FFile || !FFile->IsOpen())
         RaiseWriteError(QStringLiteral("the file is not open"));
     if (FPending.isEmpty())
         return;
-    // QSaveFile takes a short write (a full disk, a file size limit) for
-    // success and would commit the truncated file; so the rest is written
-    // again until it is all out, and the failing attempt names the cause.
-    qint64 Done = 0;
-    while (Done < FPending.size()) {
-        const qint64 Written = FFile->write(FPending.constData() + Done, FPending.size() - Done);
-        if (Written <= 0)
-            RaiseWriteError(FFile->errorString());
-        Done += Written;
-    }
+    FFile->Write(FPending);
     FPending.resize(0); // keeps its room for the next page
 }
 
 void TQRTextExportFile::Commit()
 {
     Flush();
-    if (!FFile->commit())
-        RaiseWriteError(FFile->errorString());
+    FFile->Commit();
     FFile.reset();
 }
 
 void TQRTextExportFile::RaiseWriteError(const QString& Reason) const
 {
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(QDir::toNativeSeparators(FFileName), Reason));
+    throw EInOutError(TFileWriter::Message(FFileName, Reason));
 }

@@ -3,10 +3,10 @@
 // the units that turn tenths of a millimetre into the collector's columns
 // and lines. Private to the export layer.
 //
-// The file is written through a QSaveFile: nothing replaces the target until
-// Commit succeeds, and a file object destroyed without Commit (the export
-// ended by an error) leaves an older file of that name as it was. Every
-// failure raises EInOutError naming the file.
+// The file is written through a TFileWriter: nothing replaces the target
+// until Commit succeeds, and a file object destroyed without Commit (the
+// export ended by an error) leaves an older file of that name as it was.
+// Every failure raises EInOutError in the writer's wording.
 //
 // Encoding: UTF-8 with a byte order mark, for both filters. UTF-8 holds
 // every Romanian letter, the comma-below ș ț as well as the cedilla ş ţ that
@@ -17,10 +17,10 @@
 // spreadsheet programs read a CSV file as UTF-8 when it starts with the mark,
 // while without it they fall back to the local ANSI code page.
 #include "export/TTextCont.h"
+#include "platform/components/TFileWriter.h"
 #include "platform/components/TGraphics.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
@@ -54,7 +54,7 @@ private:
     [[noreturn]] void RaiseWriteError(const QString& Reason) const;
 
     QString FFileName;
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<TFileWriter> FFile;
     QByteArray FPending;            // UTF-8 lines not yet written
     long double FCharWidth = 0;     // tenths of a millimetre
     long double FLineHeight = 0;    // tenths of a millimetre

@@ -5,11 +5,10 @@
 #include "platform/components/TCodePage.h"
 #include "platform/components/TComponent.h"
 #include "platform/components/TComponentStream.h"
-#include "platform/components/TStaleSaveFiles.h"
+#include "platform/components/TFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -188,20 +187,9 @@ void TPersistenceManager::Save()
         Text.append(EndMarker);
         Text.append("\r\n");
     }
-    // Unbuffered, so that a short write (file size limit, full disk) shows in
-    // the count: the buffered flush inside commit() does not report it.
-    QSaveFile F(FFileName);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
-    errno = 0;
-    if (F.write(Text) != Text.size()) {
-        const QString Reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : F.errorString();
-        F.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), Reason));
-    }
-    if (!F.commit())
-        throw EInOutError(QStringLiteral("Cannot write file '%1': %2").arg(Native(FFileName), F.errorString()));
-    RemoveStaleSaveFiles(FFileName);
+    TFileWriter F(FFileName);
+    F.Write(Text);
+    F.Commit();
 }
 
 void TPersistenceManager::Close() { Save(); }

@@ -224,7 +224,7 @@ TEST_P(ExportFailure, MissingFolderRaisesAtStart)
         Filter->Start(2100, 2970, Font);
         FAIL() << "no error";
     } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot create file \"%1\": No such file or directory").arg(Path));
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": No such file or directory").arg(Path));
     }
     EXPECT_FALSE(QFile::exists(Path));
 }
@@ -281,7 +281,7 @@ TEST_P(ExportFailure, ReadOnlyFolderRaisesAtStartAndLeavesTheOlderFile)
         Filter->Start(2100, 2970, Font);
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot create file \"%1\": Permission denied").arg(Target));
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": Permission denied").arg(Target));
     }
     QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(Content(), OldContent);

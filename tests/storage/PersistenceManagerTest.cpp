@@ -238,7 +238,7 @@ TEST_F(PersistenceManager, FailedSaveLeavesTheOldFileWhole)
         Message = E.Message();
     }
     setrlimit(RLIMIT_FSIZE, &Saved);
-    EXPECT_EQ(Message, QStringLiteral("Cannot write file '%1': File too large").arg(Path));
+    EXPECT_EQ(Message, QStringLiteral("Cannot write file \"%1\": File too large").arg(Path));
     EXPECT_EQ(ReadAll(Path), Before);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("def.rpt")});
 }

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -46,6 +47,12 @@ int main(int argc, char** argv)
     // The tool keeps no count of SQLite's memory: counting takes a lock
     // on every allocation, and a report's sort makes millions of them.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+#ifdef SIGXFSZ
+    // A write past the file size limit (ulimit -f) then fails with "File too
+    // large" and is reported, instead of ending the tool before the writer
+    // can leave the older file whole.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The run command lays out and paints reports: it needs a GUI application
     // (offscreen when there is no display); the others need only the core.
     // The catalogue reads report components, which measure fonts.

@@ -2,7 +2,8 @@
 #ifndef _WIN32
 #include "platform/registry/TRegistry.h"
 
-#include "platform/components/TStaleSaveFiles.h"
+#include "platform/components/Exception.h"
+#include "platform/components/TFileWriter.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace RegistryStore {
@@ -64,25 +64,18 @@ void Modify(const QString& AFileName, const std::function<bool(TRegFile&)>& ACha
     TRegFile Registry = Load(AFileName);
     if (!AChange(Registry))
         return;
-    QSaveFile Out(AFileName);
-    // Unbuffered, so that a short write shows in the count below (a buffered
-    // QSaveFile would commit the cut file).
-    if (!Out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ERegistryException(
-            QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
-    const QByteArray Bytes = Registry.Serialize();
-    if (Out.write(Bytes) != Bytes.size())
-        throw ERegistryException(
-            QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
-    if (BeforeCommit)
-        BeforeCommit(); // the unwinding QSaveFile discards the temporary file
-    if (!Out.commit())
-        throw ERegistryException(
-            QStringLiteral("Cannot write the registry file '%1': %2").arg(AFileName, Out.errorString()));
-    // Under the lock no other writer is at work: what is left beside the
-    // file is a dead writer's, QLockFile's own ".lock.rmlock" (and the
-    // ".rmlock" of that, and so on) included.
-    RemoveStaleSaveFiles(AFileName);
+    try {
+        TFileWriter Out(AFileName);
+        Out.Write(Registry.Serialize());
+        if (BeforeCommit)
+            BeforeCommit(); // the unwinding writer discards the temporary file
+        Out.Commit(); // and removes dead writers' temporaries
+    } catch (const EInOutError& E) {
+        throw ERegistryException(E.Message());
+    }
+    // Under the lock no other writer is at work: QLockFile's own
+    // ".lock.rmlock" (and the ".rmlock" of that, and so on) left beside the
+    // file is a dead writer's.
     // Any depth of them may be left without the levels above it, so the
     // folder is searched rather than the chain walked.
     const QDir Folder = Info.absoluteDir();

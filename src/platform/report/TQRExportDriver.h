@@ -14,7 +14,7 @@
 //
 // An exception from the filter or from the making of the pages ends the
 // export there and passes on; Finish is then not called, so a filter that
-// writes through a QSaveFile committed in Finish leaves no file behind.
+// writes through a TFileWriter committed in Finish leaves no file behind.
 // Progress, when given, is called after each page made with the pages made and
 // may return false to cancel, which raises EAbort. Returns the page count.
 #include "platform/report/TQRExportFilter.h"

@@ -1,12 +1,12 @@
 #include "platform/report/TQRPageFile.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TFileWriter.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -209,43 +209,36 @@ TQRPage DecodePage(const QString& Path, const QByteArray& Data)
     return P;
 }
 
+// Each piece is streamed into memory and written in one checked write.
 class TWriter {
 public:
-    explicit TWriter(const QString& APath) : Path(APath), File(APath)
-    {
-        // Unbuffered, so that the stream sees a short write (a buffered
-        // QSaveFile would lose it and commit the cut file).
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            Fail();
-        S.setDevice(&File);
-        S.setVersion(StreamVersion);
-    }
-    [[noreturn]] void Fail() const
-    {
-        throw EInOutError(QStringLiteral("Cannot write '%1': %2").arg(Path, File.errorString()));
-    }
+    explicit TWriter(const QString& APath) : File(APath) {}
     void Header(const QString& Title, const TFont& Font)
     {
+        QByteArray Out;
+        QDataStream S(&Out, QIODevice::WriteOnly);
+        S.setVersion(StreamVersion);
         S.writeRawData(Magic, sizeof Magic);
         S << TQRPageFile::Version << Title;
         WriteFont(S, Font);
+        File.Write(Out);
     }
     void Page(const TQRPage& P)
     {
         const QByteArray Raw = EncodePage(P);
+        QByteArray Out;
+        QDataStream S(&Out, QIODevice::WriteOnly);
+        S.setVersion(StreamVersion);
         S << quint8(1) << quint32(Raw.size()) << qCompress(Raw, 1);
-        if (S.status() != QDataStream::Ok)
-            Fail();
+        File.Write(Out);
     }
     void Commit()
     {
-        S << quint8(0); // no page follows
-        if (S.status() != QDataStream::Ok || !File.commit())
-            Fail();
+        const char End = 0; // no page follows
+        File.Write(&End, 1);
+        File.Commit();
     }
-    const QString& Path;
-    QSaveFile File;
-    QDataStream S;
+    TFileWriter File;
 };
 
 } // namespace

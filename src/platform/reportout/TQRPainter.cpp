@@ -1,13 +1,13 @@
 #include "platform/reportout/TQRPainter.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TFileWriter.h"
 #include "platform/reportout/TQRPainterFonts.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QBuffer>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -150,17 +150,15 @@ void TQRPainter::SavePng(const TQRPage& Page, const QString& FileName, int Dpi)
 {
     // Encoded in memory first, then one checked write: a write cut short by a
     // full disk then fails here instead of inside the image codec, whose error
-    // path leaks, and a buffered QSaveFile would even commit the cut file.
+    // path leaks.
     QByteArray Png;
     {
         QBuffer Buffer(&Png);
         Buffer.open(QIODevice::WriteOnly);
         if (!PageImage(Page, Dpi).save(&Buffer, "PNG"))
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\": the page could not be encoded").arg(FileName));
+            throw EInOutError(TFileWriter::Message(FileName, QStringLiteral("the page could not be encoded")));
     }
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, File.errorString()));
-    if (File.write(Png) != Png.size() || !File.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, File.errorString()));
+    TFileWriter File(FileName);
+    File.Write(Png);
+    File.Commit();
 }

@@ -6,6 +6,7 @@
 #include "platform/reportout/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TFileWriter.h"
 #include "platform/reportout/TQRPainter.h"
 #include "platform/reportout/TQRPainterFonts.h"
 
@@ -13,7 +14,6 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -154,11 +154,10 @@ struct TPdfFont {
 
 class TQRPdfWriterPrivate {
 public:
-    QSaveFile File;
+    TFileWriter File; // opened by the constructor
     QString Title;
     QDateTime Created = QDateTime::currentDateTime();
     bool Compress = true;
-    bool Failed = false;
     qint64 Offset = 0;
     QList<qint64> Offsets; // by object number - 1; -1 while reserved
     QList<int> PageObjs;
@@ -176,8 +175,7 @@ public:
     }
     void Write(const QByteArray& Data)
     {
-        if (File.write(Data) != Data.size())
-            Failed = true;
+        File.Write(Data);
         Offset += Data.size();
     }
     void BeginObj(int No)
@@ -701,10 +699,6 @@ void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
 
 TQRPdfWriter::TQRPdfWriter(const QString& FileName) : d(std::make_unique<TQRPdfWriterPrivate>(FileName))
 {
-    // Unbuffered: every write is checked (a buffered QSaveFile would lose a
-    // short write and commit the cut file).
-    if (!d->File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, d->File.errorString()));
     d->Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     d->Reserve(); // 1 catalog
     d->Reserve(); // 2 pages
@@ -712,11 +706,7 @@ TQRPdfWriter::TQRPdfWriter(const QString& FileName) : d(std::make_unique<TQRPdfW
     d->Reserve(); // 4 info
 }
 
-TQRPdfWriter::~TQRPdfWriter()
-{
-    if (d->File.isOpen())
-        d->File.cancelWriting();
-}
+TQRPdfWriter::~TQRPdfWriter() = default; // an unfinished file is discarded
 
 void TQRPdfWriter::SetTitle(const QString& Title)
 {
@@ -751,8 +741,6 @@ void TQRPdfWriter::AddPage(const TQRPage& Page)
     d->WriteObj(PageNo, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
                             QByteArray::number(ContentNo) + " 0 R >>");
     d->PageObjs.append(PageNo);
-    if (d->Failed)
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(d->File.fileName(), d->File.errorString()));
 }
 
 void TQRPdfWriter::Finish()
@@ -788,8 +776,7 @@ void TQRPdfWriter::Finish()
     d->Write(Xref);
     d->Write("trailer\n<< /Size " + QByteArray::number(int(d->Offsets.size()) + 1) +
              " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n");
-    if (d->Failed || !d->File.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(d->File.fileName(), d->File.errorString()));
+    d->File.Commit();
 }
 
 int QRWritePdf(TQRPageProducer& Producer, const QString& FileName, const std::function<bool(int)>& Progress)

@@ -93,7 +93,7 @@ TEST(PageFile, CannotWriteIntoAMissingFolder)
         TQRPageFile::Save(Path, SamplePages());
         FAIL();
     } catch (const EInOutError& E) {
-        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write '%1': ").arg(Path))) << E.Message().toStdString();
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write file \"%1\": ").arg(Path))) << E.Message().toStdString();
     }
 }
 

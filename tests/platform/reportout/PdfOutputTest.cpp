@@ -116,7 +116,7 @@ TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
         TQRPdfWriter W(Dir.filePath(QStringLiteral("missing/dir/x.pdf")));
         FAIL() << "no error";
     } catch (const EInOutError& E) {
-        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot create file \"") + Dir.filePath(QStringLiteral("missing/dir/x.pdf"))))
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write file \"") + Dir.filePath(QStringLiteral("missing/dir/x.pdf"))))
             << E.Message().toStdString();
     }
 }

@@ -426,19 +426,6 @@ QVariant TPxReaderPrivate::Value(int Index, const uchar* Record) const
     return QVariant();
 }
 
-QString PxFormat::PendingPath(const QString& DbPath, const char* Kind)
-{
-    const QFileInfo Fi(DbPath);
-    return Fi.absolutePath() + QStringLiteral("/.") + Fi.completeBaseName().toLower() + QLatin1Char('.')
-           + QLatin1String(Kind) + QStringLiteral("-new");
-}
-
-QString PxFormat::CommittedDbPath(const QString& DbPath)
-{
-    const QString Db = PendingPath(DbPath, "db");
-    return QFileInfo::exists(Db) && !QFileInfo::exists(PendingPath(DbPath, "mb")) ? Db : DbPath;
-}
-
 TPxReader::TPxReader(const QString& Path) : d(std::make_unique<TPxReaderPrivate>(Path))
 {
     d->FFile.setFileName(PxFormat::CommittedDbPath(Path));

@@ -4,6 +4,7 @@
 // layout constants.
 #include "platform/db/paradox/TParadox.h"
 #include "platform/db/paradox/TPxCodePage_p.h"
+#include "platform/db/paradox/TPxPendingWrite_p.h"
 
 #include <QFile>
 #include <QVector>
@@ -20,15 +21,7 @@ int RecordBytes(TPxFieldType Type, int HeaderSize);
 constexpr qint64 JulianOffset = 1721425;
 constexpr int BlockHeader = 6;    // next, previous, add-data size
 constexpr int MbChunk = 4096;      // unit of the .MB file
-// A table with a .MB file is written as two hidden files beside it,
-// ".<name>.mb-new" and ".<name>.db-new" (name in lower case), written whole
-// and then renamed over the .MB file and over the .DB file, in that order.
-// Kind is "db" or "mb".
-QString PendingPath(const QString& DbPath, const char* Kind);
-// The file that holds the table's records: the pending .DB file when a
-// write stopped between its two renames (its .MB file is then the new one
-// already), else DbPath.
-QString CommittedDbPath(const QString& DbPath);
+// The pending writes of a table with a .MB file: see TPxPendingWrite_p.h.
 } // namespace PxFormat
 
 struct TPxField {

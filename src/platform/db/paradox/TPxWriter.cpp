@@ -1,11 +1,10 @@
 #include "platform/db/paradox/TPxReader_p.h"
 
-#include "platform/components/TStaleSaveFiles.h"
 #include "platform/components/Exception.h"
+#include "platform/components/TFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +119,9 @@ private:
         throw EDatabaseError(QStringLiteral("Cannot write table %1: %2").arg(QDir::toNativeSeparators(FPath), Fault));
     }
     void Layout();
+    void FinishPendingWrite();
+    void WriteFiles(const QList<TPxRecord>& Source, const QVector<qsizetype>& Order, qint64 Count, int Blocks,
+                    int PerBlock, qint32 LastAutoInc);
     QByteArray Header(qint64 RecordCount, int Blocks, qint32 LastAutoInc) const;
     void EncodeRecord(const TPxRecord& Record, uchar* Out);
     void EncodeField(int Index, const QVariant& Value, uchar* Out);
@@ -505,45 +508,49 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
     if (Blocks > 65535)
         Fail(QStringLiteral("%1 records are more than a table can hold").arg(Count));
 
-    // A write stopped between its renames is finished first: its .MB file
-    // is in place already and belongs to its .DB file.
-    const QString PendingDb = PxFormat::PendingPath(FPath, "db");
-    const QString PendingMb = PxFormat::PendingPath(FPath, "mb");
-    if (PxFormat::CommittedDbPath(FPath) == PendingDb && std::rename(QFile::encodeName(PendingDb), QFile::encodeName(FPath)) != 0)
-        Fail(QStringLiteral("cannot finish the interrupted write: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    // The .DB file first: alone, a pending .DB file means "renames begun".
-    QFile::remove(PendingDb);
-    QFile::remove(PendingMb);
+    FinishPendingWrite();
+    try {
+        WriteFiles(*Source, Order, Count, int(Blocks), PerBlock, qint32(LastAutoInc));
+    } catch (const EInOutError& E) {
+        throw EDatabaseError(E.Message()); // a table's failures are database errors
+    }
+    RemoveCompanion(FPath, ".PX"); // an index of the old records would be stale
+}
 
-    // With a .MB file the pair must change together: both go to pending
-    // files, and the rename of the .DB file commits the write (see
-    // PxFormat::PendingPath). Without one QSaveFile does.
-    QSaveFile Saved(FPath);
-    QFile Mb(PendingMb); // made before the pending .DB file, for the same reason
-    if (FBlobs && !Mb.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        Fail(Mb.errorString());
-    QFile Pending(PendingDb);
-    QFileDevice& Db = FBlobs ? static_cast<QFileDevice&>(Pending) : static_cast<QFileDevice&>(Saved);
-    auto Discard = [&] {
-        if (FBlobs) {
-            Pending.close();
-            QFile::remove(PendingDb);
-            Mb.close();
-            QFile::remove(PendingMb);
-        }
+void TTableWriter::FinishPendingWrite()
+{
+    PxFormat::TPendingWrite W;
+    const PxFormat::TPendingState State = PxFormat::ReadPendingWrite(FPath, W);
+    if (State == PxFormat::TPendingState::None)
+        return;
+    const QString At = W.Folder + QLatin1Char('/');
+    auto Rename = [&](const QString& From, const QString& To) {
+        if (std::rename(QFile::encodeName(At + From).constData(), QFile::encodeName(At + To).constData()) != 0)
+            Fail(QStringLiteral("cannot finish the interrupted write: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     };
-    auto Abandon = [&](const QString& Fault) {
-        Discard();
-        Fail(Fault);
-    };
-    // Unbuffered, both files: a buffered file loses a write cut short by a
-    // full disk (QSaveFile even commits the cut file); unbuffered, every
-    // write below is checked.
-    if (!Db.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        Abandon(Db.errorString());
-    const QByteArray Head = Header(Count, int(Blocks), qint32(LastAutoInc));
-    if (Db.write(Head) != Head.size())
-        Abandon(Db.errorString());
+    if (State == PxFormat::TPendingState::BeforeRenames)
+        Rename(W.MbTemp, W.Mb);
+    Rename(W.DbTemp, W.Table);
+    QFile::remove(PxFormat::CommitMarkerPath(FPath));
+    TFileWriter::SyncFolder(FPath);
+}
+
+void TTableWriter::WriteFiles(const QList<TPxRecord>& Source, const QVector<qsizetype>& Order, qint64 Count,
+                              int Blocks, int PerBlock, qint32 LastAutoInc)
+{
+    const QFileInfo Fi(FPath);
+    QString MbPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
+    if (MbPath.isEmpty())
+        MbPath = Fi.absolutePath() + QLatin1Char('/') + Fi.completeBaseName() + QStringLiteral(".MB");
+
+    TFileWriter Db(FPath);
+    std::optional<TFileWriter> Mb;
+    if (FBlobs) {
+        Mb.emplace(MbPath);
+        if (QFileInfo(Mb->ResolvedTarget()).absolutePath() != QFileInfo(Db.ResolvedTarget()).absolutePath())
+            Fail(QStringLiteral("the .MB file is not in the folder of the .DB file"));
+    }
+    Db.Write(Header(Count, Blocks, LastAutoInc));
     QByteArray Block(FBlockSize, '\0');
     uchar* B = reinterpret_cast<uchar*>(Block.data());
     qint64 Next = 0;
@@ -555,42 +562,57 @@ void TTableWriter::Write(const QList<TPxRecord>& Records)
         PutLe16(B + 4, quint32(quint16(qint16((InBlock - 1) * FRecordSize))));
         for (int R = 0; R < InBlock; ++R, ++Next) {
             FRecordNo = Order[Next] + 1;
-            try {
-                EncodeRecord((*Source)[Order[Next]], B + PxFormat::BlockHeader + R * FRecordSize);
-            } catch (const EDatabaseError&) {
-                Discard();
-                throw;
-            }
+            EncodeRecord(Source[Order[Next]], B + PxFormat::BlockHeader + R * FRecordSize);
         }
-        if (Db.write(Block) != Block.size())
-            Abandon(Db.errorString());
+        Db.Write(Block);
     }
 
-    const QFileInfo Fi(FPath);
-    if (FBlobs) {
-        QString MbPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
-        if (MbPath.isEmpty())
-            MbPath = Fi.absolutePath() + QLatin1Char('/') + Fi.completeBaseName() + QStringLiteral(".MB");
-        if (Mb.write(FBlobs->Data()) != FBlobs->Data().size() || !Mb.flush() || fsync(Mb.handle()) != 0)
-            Abandon(Mb.errorString());
-        Mb.close();
-        if (!Pending.flush() || fsync(Pending.handle()) != 0)
-            Abandon(Pending.errorString());
-        Pending.close();
-        if (std::rename(QFile::encodeName(PendingMb), QFile::encodeName(MbPath)) != 0)
-            Abandon(QString::fromLocal8Bit(std::strerror(errno)));
-        if (std::rename(QFile::encodeName(PendingDb), QFile::encodeName(FPath)) != 0)
-            Fail(QString::fromLocal8Bit(std::strerror(errno))); // the next write or read finishes it
-    } else {
-        if (!Saved.commit())
-            Fail(Saved.errorString());
+    if (!FBlobs) {
+        Db.Commit();
         RemoveCompanion(FPath, ".MB");
+        TFileWriter::RemoveStaleTemporaries(MbPath);
+        return;
     }
-    RemoveStaleSaveFiles(FPath);
-    RemoveCompanion(FPath, ".PX"); // an index of the old records would be stale
+    // The pair changes together (see TPxPendingWrite_p.h).
+    Mb->Write(FBlobs->Data());
+    PxFormat::TPendingWrite W;
+    W.Folder = QFileInfo(Db.ResolvedTarget()).absolutePath();
+    W.Table = QFileInfo(Db.ResolvedTarget()).fileName();
+    W.DbSize = Db.Size();
+    W.Mb = QFileInfo(Mb->ResolvedTarget()).fileName();
+    W.MbSize = Mb->Size();
+    const QString At = W.Folder + QLatin1Char('/');
+    W.MbTemp = QFileInfo(Mb->Detach()).fileName();
+    try {
+        W.DbTemp = QFileInfo(Db.Detach()).fileName();
+        TFileWriter Marker(PxFormat::CommitMarkerPath(FPath));
+        Marker.Write(PxFormat::CommitMarkerText(W));
+        Marker.Commit();
+    } catch (...) {
+        QFile::remove(At + W.MbTemp);
+        if (!W.DbTemp.isEmpty())
+            QFile::remove(At + W.DbTemp);
+        throw;
+    }
+    // From here a stop leaves a write the next reader and writer know how to
+    // take: nothing is removed on failure.
+    auto Rename = [&](int Step, const QString& From, const QString& To) {
+        if (PxFormat::BeforeRename)
+            PxFormat::BeforeRename(Step);
+        if (std::rename(QFile::encodeName(At + From).constData(), QFile::encodeName(At + To).constData()) != 0)
+            Fail(QString::fromLocal8Bit(std::strerror(errno))); // the next write or read finishes it
+    };
+    Rename(0, W.MbTemp, W.Mb);
+    Rename(1, W.DbTemp, W.Table);
+    QFile::remove(PxFormat::CommitMarkerPath(FPath));
+    TFileWriter::SyncFolder(Db.ResolvedTarget());
+    TFileWriter::RemoveStaleTemporaries(Db.ResolvedTarget());
+    TFileWriter::RemoveStaleTemporaries(Mb->ResolvedTarget());
 }
 
 } // namespace
+
+std::function<void(int)> PxFormat::BeforeRename;
 
 void PxWriteTable(const QString& Path, const TPxTableInfo& Info, const QList<TPxRecord>& Records)
 {
