@@ -25,8 +25,15 @@ if [ -d "$BUILD_DIR/examples/data" ]; then
 else
   echo "No demo data in $BUILD_DIR/examples/data; the host uses the current folder." >&2
 fi
-if [ -f "$BUILD_DIR/examples/registry.reg" ]; then
-  HOST_ARGS+=(--registry "$BUILD_DIR/examples/registry.reg")
+# The demo reports in a catalogue of the build's own, so that "Additionale"
+# lists them with no set-up.
+REGISTRY="$BUILD_DIR/examples/registry.reg"
+if compgen -G "$BUILD_DIR/examples/reports/*.rpt" > /dev/null; then
+  echo "The demo reports in the catalogue $REGISTRY:"
+  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bin/calvoro" catalogue add "$BUILD_DIR"/examples/reports/*.rpt --registry "$REGISTRY"
+fi
+if [ -f "$REGISTRY" ]; then
+  HOST_ARGS+=(--registry "$REGISTRY")
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$HOST" "${HOST_ARGS[@]}"
