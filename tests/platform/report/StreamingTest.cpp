@@ -171,4 +171,112 @@ TEST(ReportStreaming, BadGridLinesAreRefusedWithTheLine)
     }
 }
 
+// An enumerated property takes one of its names or the ordinal of one; any
+// other number or identifier is refused with the property and its line, and
+// nothing of the tree read is kept.
+struct TBadEnumCase {
+    const char* Title;
+    const char* ClassName;
+    const char* Property; // as written in the text, " = value" included
+    const char* Message;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TBadEnumCase& C) { return Out << C.Title; }
+
+class ReportEnumValue : public testing::TestWithParam<TBadEnumCase> {};
+
+TEST_P(ReportEnumValue, OutOfRangeIsRefused)
+{
+    RegisterReportClasses();
+    const TBadEnumCase& C = GetParam();
+    const QByteArray Text = QByteArray("object X: ") + C.ClassName + "\n  Left = 1\n  " + C.Property + "\nend\n";
+    TComponent Owner;
+    try {
+        TComponentStream::TextToComponent(Text, &Owner);
+        FAIL() << "read without error";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message().toStdString(), C.Message);
+    }
+    EXPECT_EQ(Owner.ComponentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportEnumValue,
+    testing::Values(
+        // A number past the last name, and a negative one.
+        TBadEnumCase{"AlignmentNumber", "TQRLabel", "Alignment = 937",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadEnumCase{"AlignmentLastPlusOne", "TQRLabel", "Alignment = 3",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadEnumCase{"AlignmentNegative", "TQRLabel", "Alignment = -1",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadEnumCase{"AlignmentUnknownName", "TQRLabel", "Alignment = taJustify",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        // Nested objects: the frame, a shape's pen and brush, the report's font.
+        TBadEnumCase{"FrameStyle", "TQRLabel", "Frame.Style = 99",
+                     "Line 3: invalid value for property 'Frame.Style': one of psSolid, psDash, psDot, psDashDot, "
+                     "psDashDotDot, psClear, psInsideFrame expected"},
+        TBadEnumCase{"PenStyle", "TQRShape", "Pen.Style = 7",
+                     "Line 3: invalid value for property 'Pen.Style': one of psSolid, psDash, psDot, psDashDot, "
+                     "psDashDotDot, psClear, psInsideFrame expected"},
+        TBadEnumCase{"PenMode", "TQRShape", "Pen.Mode = 16",
+                     "Line 3: invalid value for property 'Pen.Mode': one of pmBlack, pmWhite, pmNop, pmNot, pmCopy, "
+                     "pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, "
+                     "pmMask, pmNotMask, pmXor, pmNotXor expected"},
+        TBadEnumCase{"BrushStyle", "TQRShape", "Brush.Style = 99",
+                     "Line 3: invalid value for property 'Brush.Style': one of bsSolid, bsClear, bsHorizontal, "
+                     "bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross expected"},
+        TBadEnumCase{"BrushStyleUnknownName", "TQRShape", "Brush.Style = bsDense1",
+                     "Line 3: invalid value for property 'Brush.Style': one of bsSolid, bsClear, bsHorizontal, "
+                     "bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross expected"},
+        TBadEnumCase{"FontPitch", "TQuickRep", "Font.Pitch = 3",
+                     "Line 3: invalid value for property 'Font.Pitch': one of fpDefault, fpVariable, fpFixed expected"},
+        // The printables' own kinds.
+        TBadEnumCase{"ShapeType", "TQRShape", "Shape = 6",
+                     "Line 3: invalid value for property 'Shape': one of qrsRectangle, qrsCircle, qrsVertLine, "
+                     "qrsHorLine, qrsTopAndBottom, qrsRightAndLeft expected"},
+        TBadEnumCase{"SysData", "TQRSysData", "Data = 7",
+                     "Line 3: invalid value for property 'Data': one of qrsTime, qrsDate, qrsDateTime, "
+                     "qrsPageNumber, qrsReportTitle, qrsDetailCount, qrsDetailNo expected"},
+        TBadEnumCase{"CalcOperation", "TQRDBCalc", "Operation = 5",
+                     "Line 3: invalid value for property 'Operation': one of qrcSum, qrcCount, qrcMax, qrcMin, "
+                     "qrcAverage expected"},
+        TBadEnumCase{"BandType", "TQRBand", "BandType = 12345",
+                     "Line 3: invalid value for property 'BandType': one of rbTitle, rbPageHeader, rbDetail, "
+                     "rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter, rbSubDetail, rbColumnHeader, "
+                     "rbOverlay, rbChild expected"},
+        // The report's page, printer settings and units.
+        TBadEnumCase{"PageOrientation", "TQuickRep", "Page.Orientation = 12345",
+                     "Line 3: invalid value for property 'Page.Orientation': one of poPortrait, poLandscape expected"},
+        TBadEnumCase{"PageOrientationUnknownName", "TQuickRep", "Page.Orientation = poSideways",
+                     "Line 3: invalid value for property 'Page.Orientation': one of poPortrait, poLandscape expected"},
+        TBadEnumCase{"PaperSize", "TQuickRep", "Page.PaperSize = 33",
+                     "Line 3: invalid value for property 'Page.PaperSize': one of Default, Letter, LetterSmall, "
+                     "Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small, A5, B4, B5, Folio, Quarto, "
+                     "qr10X14, qr11X17, Note, Env9, Env10, Env11, Env12, Env14, USFanFold, FanfoldStd, FanFoldLgl, "
+                     "Fanfold210x12, Fanfold85x12, Fanfold827x12, Fanfold240x12, ESheet, Custom expected"},
+        TBadEnumCase{"OutputBin", "TQuickRep", "PrinterSettings.OutputBin = 14",
+                     "Line 3: invalid value for property 'PrinterSettings.OutputBin': one of First, Upper, Lower, "
+                     "Middle, Manual, Envelope, EnvManual, Auto, Tractor, SmallFormat, LargeFormat, LargeCapacity, "
+                     "Cassette, Last expected"},
+        TBadEnumCase{"Units", "TQuickRep", "Units = 5",
+                     "Line 3: invalid value for property 'Units': one of MM, Inches, Pixels, Characters, Native "
+                     "expected"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
+// The ordinal of a name reads as that name and is written back by name.
+TEST(ReportStreaming, EnumOrdinalReadsAsItsName)
+{
+    RegisterReportClasses();
+    std::unique_ptr<TComponent> C(
+        TComponentStream::TextToComponent("object R: TQuickRep\n  Page.Orientation = 1\n  Units = 0\nend\n"));
+    auto* R = dynamic_cast<TQuickRep*>(C.get());
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->Page.Orientation(), poLandscape);
+    EXPECT_EQ(R->Units, TQRUnit::MM);
+    const QByteArray Text = TComponentStream::ComponentToText(*R);
+    EXPECT_TRUE(Text.contains("Page.Orientation = poLandscape")) << Text.constData();
+    EXPECT_TRUE(Text.contains("Units = MM")) << Text.constData();
+}
+
 } // namespace
