@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 // Byte texts shown as text in failure messages.
 inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
 inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
@@ -73,6 +77,56 @@ TEST(CalvoroTextForm, MalformedTextFailsWithTheLine)
     EXPECT_EQ(R.Out, QByteArray());
     EXPECT_EQ(QString::fromUtf8(R.Err), QStringLiteral("calvoro: %1: Line 3: '=' expected\n").arg(Path));
 }
+
+// What is not a regular file of a bounded size is refused at once, without
+// waiting on a FIFO or reading a device without end.
+struct TNotReadCase {
+    const char* Title;
+    // The path to read, made in the folder if need be; empty when it could not be made.
+    std::function<QString(const QTemporaryDir&)> Make;
+    const char* Message; // %1: the path
+};
+
+std::ostream& operator<<(std::ostream& Out, const TNotReadCase& C) { return Out << C.Title; }
+
+class CalvoroTextFormInput : public testing::TestWithParam<TNotReadCase> {};
+
+TEST_P(CalvoroTextFormInput, IsRefusedWithoutReading)
+{
+    QTemporaryDir Dir;
+    const QString Path = GetParam().Make(Dir);
+    ASSERT_FALSE(Path.isEmpty());
+    const TRun R = Calvoro({QStringLiteral("textform"), Path});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, QByteArray());
+    EXPECT_EQ(QString::fromUtf8(R.Err), QStringLiteral("calvoro: %1\n").arg(QString::fromLatin1(GetParam().Message).arg(Path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalvoroTextFormInput,
+    testing::Values(
+        // A FIFO no one writes to: an open that waited would never end.
+        TNotReadCase{"Fifo",
+                     [](const QTemporaryDir& Dir) {
+                         const QString Path = Dir.filePath(QStringLiteral("form.dfm"));
+                         return mkfifo(QFile::encodeName(Path).constData(), 0600) == 0 ? Path : QString();
+                     },
+                     "%1 is not a regular file"},
+        // A device that never ends.
+        TNotReadCase{"DevZero", [](const QTemporaryDir&) { return QStringLiteral("/dev/zero"); },
+                     "%1 is not a regular file"},
+        TNotReadCase{"Folder", [](const QTemporaryDir& Dir) { return Dir.path(); }, "%1 is not a regular file"},
+        // Past 64 MB (a sparse file: nothing is written).
+        TNotReadCase{"TooLarge",
+                     [](const QTemporaryDir& Dir) {
+                         const QString Path = Dir.filePath(QStringLiteral("big.dfm"));
+                         QFile F(Path);
+                         return F.open(QIODevice::WriteOnly) && F.resize((qint64(64) << 20) + 1) ? Path : QString();
+                     },
+                     "Cannot read file '%1': the file is larger than 64 MB"},
+        TNotReadCase{"Missing", [](const QTemporaryDir& Dir) { return Dir.filePath(QStringLiteral("none.dfm")); },
+                     "Cannot read file '%1': No such file or directory"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
 
 // Real forms of the earlier platform come back as they were but for line
 // ends (ours CR LF) and float digits; a line that differs holds the same value.

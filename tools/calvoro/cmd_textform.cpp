@@ -3,9 +3,9 @@
 #include "tools/calvoro/Commands.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TRegularFile.h"
 #include "platform/components/TTextForm.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -21,10 +21,15 @@ int CmdTextForm(const QStringList& Args)
     }
     if (Args.size() != 1)
         return CommandError(QStringLiteral("usage: calvoro textform FILE"));
-    QFile F(Args[0]);
-    if (!F.open(QIODevice::ReadOnly))
-        return CommandError(QStringLiteral("cannot read '%1': %2").arg(Args[0], F.errorString()));
-    const QByteArray Text = F.readAll();
+    // As large as a definition file may be; a FIFO or a device is refused
+    // rather than waited on or read without end.
+    constexpr qint64 MaxTextSize = qint64(64) << 20;
+    QByteArray Text;
+    try {
+        Text = ReadRegularFile(Args[0], MaxTextSize);
+    } catch (const EInOutError& E) {
+        return CommandError(E.Message());
+    }
     QByteArray Out;
     try {
         Out = TTextForm::Write(TTextForm::Read(Text));

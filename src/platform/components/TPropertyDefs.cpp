@@ -185,15 +185,19 @@ TPropertyDef& TPropertyDefs::Enum(const QString& Name, std::function<int()> Get,
     };
     D.Get = [Get, ToValue] { return ToValue(Get()); };
     D.Set = [Set, Names](const TStreamValue& V) {
+        // An ordinal is taken only when a name stands for it: the field's
+        // type may hold no other value.
         if (V.Kind == TValueKind::Ident) {
             for (int I = 0; I < Names.size(); ++I)
                 if (Names[I].compare(V.Text, Qt::CaseInsensitive) == 0)
                     return Set(I);
-            Expected(qPrintable(QStringLiteral("one of ") + Names.join(QStringLiteral(", "))));
+        } else if (V.Kind == TValueKind::Integer) {
+            if (V.Int >= 0 && V.Int < Names.size())
+                return Set(int(V.Int));
+        } else {
+            Expected("identifier");
         }
-        if (V.Kind == TValueKind::Integer)
-            return Set(int(V.Int));
-        Expected("identifier");
+        Expected(qPrintable(QStringLiteral("one of ") + Names.join(QStringLiteral(", "))));
     };
     D.DefaultValue = ToValue(DefaultValue);
     return D;

@@ -106,7 +106,9 @@ public:
     TPropertyDef& Color(const QString& Name, TColor& Field, TColor DefaultValue = clBlack);
 
     // ---- enumerations and sets -----------------------------------------
-    // Names[i] is the identifier of the value i.
+    // Names[i] is the identifier of the value i. A text gives the identifier
+    // or the ordinal i; any other identifier or number is refused, so the
+    // field only ever holds a value of Names.
     template <class TEnum> requires std::is_enum_v<TEnum> || std::integral<TEnum>
     TPropertyDef& Enum(const QString& Name, TEnum& Field, const QStringList& Names, int DefaultValue = 0)
     {

@@ -342,15 +342,23 @@ TStreamValue ParamValueToStream(const QVariant& V)
     }
 }
 
-QVariant ParamValueFromStream(const TStreamValue& S)
+// A date value is read as the parameter's type asks: a time parameter's
+// value is the time of day alone, so midnight ("0d") is a time and not the
+// day 30/12/1899.
+QVariant ParamValueFromStream(const TStreamValue& S, TFieldType AType)
 {
     switch (S.Kind) {
     case TValueKind::Integer:
         return QVariant(S.Int);
     case TValueKind::Date: {
+        // 01/01/0001 to the end of 31/12/9999, as days since 30/12/1899.
+        if (!(S.Float >= -693593.0 && S.Float < 2958466.0))
+            throw EConvertError(QStringLiteral("a date from 01/01/0001 to 31/12/9999 expected"));
         const qint64 Days = qint64(std::floor(S.Float));
         const int Ms = int(std::llround((S.Float - double(Days)) * 86400000.0));
         const QDateTime Dt(QDate(1899, 12, 30).addDays(Days), QTime(0, 0).addMSecs(Ms));
+        if (AType == ftTime)
+            return QVariant(Dt.time());
         return Dt.time() == QTime(0, 0) ? QVariant(Dt.date()) : QVariant(Dt);
     }
     case TValueKind::Extended:
@@ -395,7 +403,7 @@ void TQuery::DefineProperties(TPropertyDefs& Defs)
                 .Always();
             D.Value(
                  "Value", [P] { return ParamValueToStream(P->Value()); },
-                 [P](const TStreamValue& V) { P->SetValue(ParamValueFromStream(V)); })
+                 [P](const TStreamValue& V) { P->SetValue(ParamValueFromStream(V, P->DataType())); })
                 .Stored([P] { return !P->IsNull(); });
         })
         .Stored([this] { return FParams.Count() > 0; });

@@ -19,6 +19,7 @@
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -53,6 +54,32 @@ double AsNumber(const TStreamValue& V)
     if (V.IsFloat())
         return V.Float;
     throw EConvertError(QStringLiteral("a number expected"));
+}
+
+// A whole number that an int holds; a float is cut toward zero.
+int AsInt(const TStreamValue& V)
+{
+    const double D = AsNumber(V);
+    if (!(D > double(INT_MIN) - 1 && D < double(INT_MAX) + 1))
+        throw EConvertError(QStringLiteral("a number from %1 to %2 expected").arg(INT_MIN).arg(INT_MAX));
+    return int(D);
+}
+
+// A colour as a 32-bit value: $80000005 is the system colour clWindow.
+TColor AsColorValue(const TStreamValue& V)
+{
+    if (V.Kind == TValueKind::Integer)
+        return TColor(V.Int);
+    return TColor(AsInt(V));
+}
+
+// Tenths of a millimetre as whole pixels.
+int TenthsToPixels(double Tenths)
+{
+    const double Pixels = Tenths / QRTenthsPerPixel;
+    if (!(Pixels > double(INT_MIN) + 1 && Pixels < double(INT_MAX) - 1))
+        throw EConvertError(QStringLiteral("a size of at most %1 pixels expected").arg(INT_MAX - 1));
+    return qRound(Pixels);
 }
 
 TStreamValue Number(double D)
@@ -103,7 +130,7 @@ void DefineSizeValues(TPropertyDefs& D, QList<double>& Read, QList<int*> Pixels)
              if (Values.size() != Pixels.size())
                  throw EConvertError(QStringLiteral("%1 numbers expected").arg(Pixels.size()));
              for (qsizetype i = 0; i < Pixels.size(); ++i)
-                 *Pixels.at(i) = qRound(Values.at(i) / QRTenthsPerPixel);
+                 *Pixels.at(i) = TenthsToPixels(Values.at(i));
              Read = Values;
          })
         .Always();
@@ -145,7 +172,7 @@ void DefinePrintableFont(TPropertyDefs& Defs, TQRPrintable& P)
                          throw EConvertError(QStringLiteral("character set expected"));
                      Self->Font.Charset = *C;
                  } else {
-                     Self->Font.Charset = int(AsNumber(V));
+                     Self->Font.Charset = AsInt(V);
                  }
              })
             .Stored(Own);
@@ -163,7 +190,7 @@ void DefinePrintableFont(TPropertyDefs& Defs, TQRPrintable& P)
                          throw EConvertError(QStringLiteral("colour expected"));
                      Self->Font.Color = *C;
                  } else {
-                     Self->Font.Color = TColor(AsNumber(V));
+                     Self->Font.Color = AsColorValue(V);
                  }
              })
             .Stored(Own);
@@ -326,7 +353,7 @@ void TQRPrintableGrid::DefineProperties(TPropertyDefs& Defs)
     auto LinesOf = [](const std::vector<TStreamValue>& Items) {
         QList<int> Values;
         for (const TStreamValue& I : Items)
-            Values << int(AsNumber(I));
+            Values << AsInt(I);
         if (Values.size() % 5 != 0) // the reader names the property and the line
             throw EConvertError(QStringLiteral("five integers a line expected, %1 given").arg(Values.size()));
         return DecodeLines(Values);
@@ -382,7 +409,7 @@ void TQRCustomBand::DefineProperties(TPropertyDefs& Defs)
                 const QList<double> Values = NumbersOf(V);
                 if (Values.isEmpty())
                     throw EConvertError(QStringLiteral("the band's height expected"));
-                Self->Height = qRound(Values.first() / QRTenthsPerPixel);
+                Self->Height = TenthsToPixels(Values.first());
                 Self->FReadSizeValues = Values;
             })
         .Always();

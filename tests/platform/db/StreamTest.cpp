@@ -55,6 +55,99 @@ TEST_F(Streaming, QueryReadsItsStatementAndTypedParameters)
     EXPECT_EQ(TComponentStream::ComponentToText(*Q).replace("\r\n", "\n"), QByteArray(QueryText));
 }
 
+// A date-kind parameter value ("<days since 30/12/1899>d") reads back as
+// the parameter's type: a time as a time of day (midnight included), a date
+// as a date (30/12/1899 included); the query opens with it and writes it
+// back as it was.
+struct TDateParamCase {
+    const char* Title;
+    const char* DataType;
+    const char* Value;
+    QVariant Expected;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TDateParamCase& C) { return Out << C.Title; }
+
+class DateParam : public DbFixture, public testing::WithParamInterface<TDateParamCase> {};
+
+TEST_P(DateParam, RoundTripsAsItsTypeAndOpens)
+{
+    RegisterDbClasses();
+    const TDateParamCase& C = GetParam();
+    const QByteArray Text = QByteArray("object Q: TQuery\n"
+                                       "  DatabaseName = 'CustomRepDB'\n"
+                                       "  SQL.Strings = (\n"
+                                       "    'SELECT COUNT(*) AS N FROM Clienti WHERE :P IS NOT NULL')\n"
+                                       "  ParamData = <\n"
+                                       "    item\n"
+                                       "      DataType = ")
+                            + C.DataType + "\n      Name = 'P'\n      ParamType = ptInput\n      Value = " + C.Value
+                            + "\n    end>\nend\n";
+    std::unique_ptr<TComponent> Read(TComponentStream::TextToComponent(Text));
+    auto* Q = dynamic_cast<TQuery*>(Read.get());
+    ASSERT_NE(Q, nullptr);
+    ASSERT_EQ(Q->Params().Count(), 1);
+    EXPECT_EQ(Q->Params()[0].Value(), C.Expected);
+    EXPECT_EQ(TComponentStream::ComponentToText(*Q).replace("\r\n", "\n"), Text);
+    Q->Open();
+    EXPECT_EQ(Q->FieldByName("N")->AsInteger(), 5);
+    Q->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateParam,
+    testing::Values(
+        TDateParamCase{"TimeMidnight", "ftTime", "0d", QVariant(QTime(0, 0))},
+        TDateParamCase{"TimeNoon", "ftTime", "0.5d", QVariant(QTime(12, 0))},
+        TDateParamCase{"DateOfDayZero", "ftDate", "0d", QVariant(QDate(1899, 12, 30))},
+        TDateParamCase{"Date", "ftDate", "45352d", QVariant(QDate(2024, 3, 1))},
+        TDateParamCase{"DateTime", "ftDateTime", "45352.75d", QVariant(QDateTime(QDate(2024, 3, 1), QTime(18, 0)))}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
+// A parameter item value that its property cannot hold is refused, naming
+// the parameters and their line.
+struct TBadParamCase {
+    const char* Title;
+    const char* Item; // the item's lines after "item"
+    const char* Message;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TBadParamCase& C) { return Out << C.Title; }
+
+class BadParamItem : public testing::TestWithParam<TBadParamCase> {};
+
+TEST_P(BadParamItem, IsRefusedWithTheProperty)
+{
+    RegisterDbClasses();
+    const QByteArray Text = QByteArray("object Q: TQuery\n  ParamData = <\n    item\n") + GetParam().Item + "    end>\nend\n";
+    try {
+        delete TComponentStream::TextToComponent(Text);
+        FAIL() << "read without error";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message().toStdString(), GetParam().Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadParamItem,
+    testing::Values(
+        TBadParamCase{"DataTypePastTheLast", "      DataType = 99\n",
+                      "Line 2: invalid value for property 'ParamData': one of ftUnknown, ftString, ftSmallint, "
+                      "ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, "
+                      "ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, "
+                      "ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint expected"},
+        TBadParamCase{"ParamTypeNegative", "      ParamType = -1\n",
+                      "Line 2: invalid value for property 'ParamData': one of ptUnknown, ptInput, ptOutput, "
+                      "ptInputOutput, ptResult expected"},
+        TBadParamCase{"ParamTypeUnknownName", "      ParamType = ptInOut\n",
+                      "Line 2: invalid value for property 'ParamData': one of ptUnknown, ptInput, ptOutput, "
+                      "ptInputOutput, ptResult expected"},
+        TBadParamCase{"DateBeyondYear9999", "      DataType = ftDate\n      Value = 1E300d\n",
+                      "Line 2: invalid value for property 'ParamData': a date from 01/01/0001 to 31/12/9999 expected"},
+        TBadParamCase{"DateBeforeYear1", "      DataType = ftDateTime\n      Value = -693594d\n",
+                      "Line 2: invalid value for property 'ParamData': a date from 01/01/0001 to 31/12/9999 expected"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
 TEST_F(Streaming, TableWithStoredDefinitionsAndPersistentFields)
 {
     RegisterDbClasses();

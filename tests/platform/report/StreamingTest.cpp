@@ -171,4 +171,148 @@ TEST(ReportStreaming, BadGridLinesAreRefusedWithTheLine)
     }
 }
 
+// A value its property cannot hold is refused with the property and its
+// line, and nothing of the tree read is kept: an enumerated property takes
+// one of its names or the ordinal of one, a number an int field takes fits
+// in an int.
+struct TBadValueCase {
+    const char* Title;
+    const char* ClassName;
+    const char* Property; // as written in the text, " = value" included
+    const char* Message;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TBadValueCase& C) { return Out << C.Title; }
+
+class ReportBadValue : public testing::TestWithParam<TBadValueCase> {};
+
+TEST_P(ReportBadValue, OutOfRangeIsRefused)
+{
+    RegisterReportClasses();
+    const TBadValueCase& C = GetParam();
+    const QByteArray Text = QByteArray("object X: ") + C.ClassName + "\n  Left = 1\n  " + C.Property + "\nend\n";
+    TComponent Owner;
+    try {
+        TComponentStream::TextToComponent(Text, &Owner);
+        FAIL() << "read without error";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message().toStdString(), C.Message);
+    }
+    EXPECT_EQ(Owner.ComponentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enums, ReportBadValue,
+    testing::Values(
+        // A number past the last name, and a negative one.
+        TBadValueCase{"AlignmentNumber", "TQRLabel", "Alignment = 937",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadValueCase{"AlignmentLastPlusOne", "TQRLabel", "Alignment = 3",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadValueCase{"AlignmentNegative", "TQRLabel", "Alignment = -1",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        TBadValueCase{"AlignmentUnknownName", "TQRLabel", "Alignment = taJustify",
+                     "Line 3: invalid value for property 'Alignment': one of taLeftJustify, taRightJustify, taCenter expected"},
+        // Nested objects: the frame, a shape's pen and brush, the report's font.
+        TBadValueCase{"FrameStyle", "TQRLabel", "Frame.Style = 99",
+                     "Line 3: invalid value for property 'Frame.Style': one of psSolid, psDash, psDot, psDashDot, "
+                     "psDashDotDot, psClear, psInsideFrame expected"},
+        TBadValueCase{"PenStyle", "TQRShape", "Pen.Style = 7",
+                     "Line 3: invalid value for property 'Pen.Style': one of psSolid, psDash, psDot, psDashDot, "
+                     "psDashDotDot, psClear, psInsideFrame expected"},
+        TBadValueCase{"PenMode", "TQRShape", "Pen.Mode = 16",
+                     "Line 3: invalid value for property 'Pen.Mode': one of pmBlack, pmWhite, pmNop, pmNot, pmCopy, "
+                     "pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, "
+                     "pmMask, pmNotMask, pmXor, pmNotXor expected"},
+        TBadValueCase{"BrushStyle", "TQRShape", "Brush.Style = 99",
+                     "Line 3: invalid value for property 'Brush.Style': one of bsSolid, bsClear, bsHorizontal, "
+                     "bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross expected"},
+        TBadValueCase{"BrushStyleUnknownName", "TQRShape", "Brush.Style = bsDense1",
+                     "Line 3: invalid value for property 'Brush.Style': one of bsSolid, bsClear, bsHorizontal, "
+                     "bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross expected"},
+        TBadValueCase{"FontPitch", "TQuickRep", "Font.Pitch = 3",
+                     "Line 3: invalid value for property 'Font.Pitch': one of fpDefault, fpVariable, fpFixed expected"},
+        // The printables' own kinds.
+        TBadValueCase{"ShapeType", "TQRShape", "Shape = 6",
+                     "Line 3: invalid value for property 'Shape': one of qrsRectangle, qrsCircle, qrsVertLine, "
+                     "qrsHorLine, qrsTopAndBottom, qrsRightAndLeft expected"},
+        TBadValueCase{"SysData", "TQRSysData", "Data = 7",
+                     "Line 3: invalid value for property 'Data': one of qrsTime, qrsDate, qrsDateTime, "
+                     "qrsPageNumber, qrsReportTitle, qrsDetailCount, qrsDetailNo expected"},
+        TBadValueCase{"CalcOperation", "TQRDBCalc", "Operation = 5",
+                     "Line 3: invalid value for property 'Operation': one of qrcSum, qrcCount, qrcMax, qrcMin, "
+                     "qrcAverage expected"},
+        TBadValueCase{"BandType", "TQRBand", "BandType = 12345",
+                     "Line 3: invalid value for property 'BandType': one of rbTitle, rbPageHeader, rbDetail, "
+                     "rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter, rbSubDetail, rbColumnHeader, "
+                     "rbOverlay, rbChild expected"},
+        // The report's page, printer settings and units.
+        TBadValueCase{"PageOrientation", "TQuickRep", "Page.Orientation = 12345",
+                     "Line 3: invalid value for property 'Page.Orientation': one of poPortrait, poLandscape expected"},
+        TBadValueCase{"PageOrientationUnknownName", "TQuickRep", "Page.Orientation = poSideways",
+                     "Line 3: invalid value for property 'Page.Orientation': one of poPortrait, poLandscape expected"},
+        TBadValueCase{"PaperSize", "TQuickRep", "Page.PaperSize = 33",
+                     "Line 3: invalid value for property 'Page.PaperSize': one of Default, Letter, LetterSmall, "
+                     "Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small, A5, B4, B5, Folio, Quarto, "
+                     "qr10X14, qr11X17, Note, Env9, Env10, Env11, Env12, Env14, USFanFold, FanfoldStd, FanFoldLgl, "
+                     "Fanfold210x12, Fanfold85x12, Fanfold827x12, Fanfold240x12, ESheet, Custom expected"},
+        TBadValueCase{"OutputBin", "TQuickRep", "PrinterSettings.OutputBin = 14",
+                     "Line 3: invalid value for property 'PrinterSettings.OutputBin': one of First, Upper, Lower, "
+                     "Middle, Manual, Envelope, EnvManual, Auto, Tractor, SmallFormat, LargeFormat, LargeCapacity, "
+                     "Cassette, Last expected"},
+        TBadValueCase{"Units", "TQuickRep", "Units = 5",
+                     "Line 3: invalid value for property 'Units': one of MM, Inches, Pixels, Characters, Native "
+                     "expected"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ReportBadValue,
+    testing::Values(
+        TBadValueCase{"FontCharset", "TQRLabel", "Font.Charset = 1E300",
+                      "Line 3: invalid value for property 'Font.Charset': a number from -2147483648 to 2147483647 "
+                      "expected"},
+        TBadValueCase{"FontColor", "TQRLabel", "Font.Color = -1E20",
+                      "Line 3: invalid value for property 'Font.Color': a number from -2147483648 to 2147483647 "
+                      "expected"},
+        TBadValueCase{"GridLine", "TQRPrintableGrid", "ColLines = (\n    1E20\n    1\n    1\n    1\n    1)",
+                      "Line 3: invalid value for property 'ColLines': a number from -2147483648 to 2147483647 "
+                      "expected"},
+        TBadValueCase{"PrintableSize", "TQRLabel", "Size.Values = (\n    1\n    1\n    1E300\n    1)",
+                      "Line 3: invalid value for property 'Size.Values': a size of at most 2147483646 pixels "
+                      "expected"},
+        TBadValueCase{"BandHeight", "TQRBand", "Size.Values = (\n    -1E15\n    1)",
+                      "Line 3: invalid value for property 'Size.Values': a size of at most 2147483646 pixels "
+                      "expected"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
+// A printable's font colour given as a 32-bit number reads as that colour:
+// $80000005 is the system colour clWindow.
+TEST(ReportStreaming, FontColourPastTheSignBitIsASystemColour)
+{
+    RegisterReportClasses();
+    std::unique_ptr<TComponent> C(TComponentStream::TextToComponent(
+        "object L: TQRLabel\n  Font.Color = $80000005\n  Font.Height = -11\n  Font.Name = 'Arial'\n"
+        "  Font.Style = []\nend\n"));
+    auto* L = dynamic_cast<TQRLabel*>(C.get());
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->Font.Color, clWindow);
+    const QByteArray Text = TComponentStream::ComponentToText(*L);
+    EXPECT_TRUE(Text.contains("Font.Color = clWindow")) << Text.constData();
+}
+
+// The ordinal of a name reads as that name and is written back by name.
+TEST(ReportStreaming, EnumOrdinalReadsAsItsName)
+{
+    RegisterReportClasses();
+    std::unique_ptr<TComponent> C(
+        TComponentStream::TextToComponent("object R: TQuickRep\n  Page.Orientation = 1\n  Units = 0\nend\n"));
+    auto* R = dynamic_cast<TQuickRep*>(C.get());
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(R->Page.Orientation(), poLandscape);
+    EXPECT_EQ(R->Units, TQRUnit::MM);
+    const QByteArray Text = TComponentStream::ComponentToText(*R);
+    EXPECT_TRUE(Text.contains("Page.Orientation = poLandscape")) << Text.constData();
+    EXPECT_TRUE(Text.contains("Units = MM")) << Text.constData();
+}
+
 } // namespace
