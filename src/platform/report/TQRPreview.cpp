@@ -624,7 +624,10 @@ QString TQRPreview::SaveFileName(const QString& FileName, int FilterIndex)
     if (!QFileInfo(FileName).suffix().isEmpty())
         return FileName;
     const QString Ext = TypeExtension(FilterIndex);
-    return Ext.isEmpty() ? FileName : FileName + QLatin1Char('.') + Ext;
+    if (Ext.isEmpty())
+        return FileName;
+    // A name typed with its dot but nothing after it gets the extension after that dot.
+    return FileName.endsWith(QLatin1Char('.')) ? FileName + Ext : FileName + QLatin1Char('.') + Ext;
 }
 
 void TQRPreview::Save()

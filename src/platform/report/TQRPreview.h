@@ -91,7 +91,8 @@ public:
 
     // "Nume (*.EXT)|*.EXT|..." : the engine's own types, then each filter.
     static QString SaveFilter();
-    // FileName with "." and the type's extension when it has no extension.
+    // FileName with "." and the type's extension when it has no extension (a name
+    // ending in a dot gets the extension after that dot).
     static QString SaveFileName(const QString& FileName, int FilterIndex);
 
     // The toolbar's and the shortcuts' actions.

@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Names, PreviewSaveName,
                                          TNameCase{"/tmp/r", 3, "/tmp/r.PNG"},
                                          TNameCase{"/tmp/r", -1, "/tmp/r.TST"}, // the last filter registered
                                          TNameCase{"/tmp/r.pdf", 3, "/tmp/r.pdf"}, // an extension of its own stays
-                                         TNameCase{"/tmp/a.b/r", 2, "/tmp/a.b/r.PDF"}));
+                                         TNameCase{"/tmp/a.b/r", 2, "/tmp/a.b/r.PDF"},
+                                         TNameCase{"/tmp/raport.", 2, "/tmp/raport.PDF"},   // a dot typed alone: one dot
+                                         TNameCase{"/tmp/raport.", -1, "/tmp/raport.TST"},
+                                         TNameCase{"/tmp/raport.TST", -1, "/tmp/raport.TST"}, // the filter's own extension stays
+                                         TNameCase{"/tmp/raport.tst", -1, "/tmp/raport.tst"}));
 
 // A fake printer whose printed pages go to a PDF file.
 struct TFakePrinter {
