@@ -1,6 +1,7 @@
 #include "platform/report/TQRPreview.h"
 
 #include "platform/components/Exception.h"
+#include "platform/printer/TPrinter.h"
 #include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
 #include "platform/report/TQRFontMap.h"
@@ -582,15 +583,18 @@ void TQRPreview::ShowHit()
 void TQRPreview::PrinterSetup()
 {
     TQRPrinterSetupDialog Dialog;
-    Dialog.Execute();
+    if (Dialog.Execute())
+        PrinterSettings.PrinterIndex = Printer().PrinterIndex();
 }
 
-void TQRPreview::Print()
+bool TQRPreview::Print()
 {
+    // The pages are all made first: the window keeps showing what it made.
     MakeAllPages();
+    if (PrintReport)
+        return PrintReport(PrinterSettings);
     TQRPageList Held(FPages, FTitle, FReportFont);
-    TQRPrintJob Job(Held);
-    Job.Run();
+    return QRPrintPages(Held, PrinterSettings);
 }
 
 QString TQRPreview::SaveFilter()
@@ -694,6 +698,7 @@ void TQRPreview::LoadFromFile(const QString& FileName)
     TQRPageList Loaded = TQRPageFile::Load(FileName);
     FinishMaking();
     FProducer = nullptr;
+    PrintReport = nullptr; // the loaded pages are not the report's
     FPages = std::move(Loaded.Pages);
     FTitle = Loaded.ReportTitle;
     FReportFont = Loaded.Font;
@@ -728,5 +733,13 @@ void TQRPreview::showEvent(QShowEvent* Event)
 void QRShowPreview(TQRPageProducer& Producer)
 {
     TQRPreview Preview(&Producer);
+    Preview.ShowModal();
+}
+
+void QRShowPreview(TQRPageProducer& Producer, const TQRPrinterSettings& Settings, TQRPrintReport PrintReport)
+{
+    TQRPreview Preview(&Producer);
+    Preview.PrinterSettings = Settings;
+    Preview.PrintReport = std::move(PrintReport);
     Preview.ShowModal();
 }
