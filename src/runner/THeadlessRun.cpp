@@ -82,9 +82,17 @@ void PrintReport(TQuickRep& Report, const THeadlessOptions& O, QTextStream& Out)
                                 .arg(O.PrinterName, P.Printers().join(QStringLiteral(", "))));
         P.SetPrinterIndex(Index);
     }
+    // A run without a window cannot ask for the file a printer of PDF files
+    // writes to: such a print would make nothing.
+    const TPrinterDescription& D = P.Current();
+    if (D.Kind != TPrinterKind::Cups && D.OutputFile.isEmpty())
+        throw Exception(QStringLiteral("The printer \"%1\" needs an output file: a run without a window cannot ask "
+                                       "for one; write the report with -o FILE.pdf")
+                            .arg(D.Name));
     Report.PrinterSettings.PrinterIndex = P.PrinterIndex();
     Report.PrinterSettings.Copies = O.Copies;
-    Report.Print();
+    if (!Report.Print())
+        throw Exception(QStringLiteral("nothing was printed on \"%1\"").arg(D.Name));
     Out << QStringLiteral("printed on %1 (%2 %3)")
                                .arg(P.Current().Name)
                                .arg(O.Copies)

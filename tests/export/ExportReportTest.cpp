@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -233,5 +234,139 @@ TEST_F(ExportReport, CsvLinesFollowTheReport)
     EXPECT_EQ(Got[5], QStringLiteral("3;\"Ion & Fiii; <SRL>\";Braşov;301,50"));
     EXPECT_EQ(Got[43], QStringLiteral("SC Exemplu & Fiii SRL;Pag. 2"));
 }
+
+} // namespace
+
+namespace {
+
+// A report whose values may be empty or too wide for their columns: names,
+// towns and amounts in columns 200, 150 and 60 pixels wide, with a total.
+class ExportCells : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSavedFormat = FormatSettings();
+        FormatSettings().DecimalSeparator = u'.';
+        FormatSettings().ThousandSeparator = u',';
+        ASSERT_TRUE(DataDir.isValid());
+        TPxTableInfo Info;
+        Info.CodePage = 1250;
+        Info.Fields = {PxField("Cod", TPxFieldType::Long, 4), PxField("Nume", TPxFieldType::Alpha, 40),
+                       PxField("Localitate", TPxFieldType::Alpha, 30), PxField("Sold", TPxFieldType::Number, 8)};
+        PxWriteTable(DataDir.filePath(QStringLiteral("CLIENTI.DB")), Info,
+                     {{1, QStringLiteral("Client A"), QVariant(), 100.5},                // no town
+                      {2, QStringLiteral("Client B"), QStringLiteral("Cluj"), 18504597.12}, // wider than its column
+                      {3, QStringLiteral("Client C"), QStringLiteral("Braşov"), QVariant()}}); // no balance
+        Database.SetDatabaseName(QStringLiteral("CustomRepDB"));
+        Database.Params().append(QStringLiteral("PATH=") + DataDir.path());
+        Database.Open();
+        Query.SetDatabaseName(QStringLiteral("CustomRepDB"));
+        Query.SetSQL({QStringLiteral("SELECT Nume, Localitate, Sold FROM \"Clienti.DB\" ORDER BY Cod")});
+        Query.Open();
+
+        Report.DataSet = &Query;
+        TQRCustomBand* Header = Band(rbPageHeader, 24);
+        Add<TQRLabel>(Header, 0, 200)->Caption = QStringLiteral("Nume");
+        Add<TQRLabel>(Header, 210, 150)->Caption = QStringLiteral("Localitate");
+        Add<TQRLabel>(Header, 370, 60, taRightJustify)->Caption = QStringLiteral("Sold");
+        TQRCustomBand* Detail = Band(rbDetail, 24);
+        for (const auto& [Left, Width, Name] : {std::tuple{0, 200, "Nume"}, {210, 150, "Localitate"}, {370, 60, "Sold"}}) {
+            auto* T = Add<TQRDBText>(Detail, Left, Width, Left == 370 ? taRightJustify : taLeftJustify);
+            T->DataSet = &Query;
+            T->DataField = QString::fromLatin1(Name);
+            if (Left == 370)
+                T->Mask = QStringLiteral("#,##0.00");
+        }
+        TQRCustomBand* Summary = Band(rbSummary, 24);
+        Add<TQRLabel>(Summary, 0, 200)->Caption = QStringLiteral("Total");
+        auto* Total = Add<TQRExpr>(Summary, 370, 60, taRightJustify);
+        Total->Expression = QStringLiteral("SUM(Sold)");
+        Total->Mask = QStringLiteral("#,##0.00");
+    }
+    void TearDown() override { FormatSettings() = FSavedFormat; }
+
+    template <class T>
+    T* Add(TQRCustomBand* Band, int Left, int Width, TAlignment Alignment = taLeftJustify)
+    {
+        auto* P = new T(&Report);
+        P->Left = Left;
+        P->Top = 2;
+        P->Width = Width;
+        P->Alignment = Alignment;
+        P->SetParent(Band);
+        return P;
+    }
+    TQRCustomBand* Band(TQRBandType Type, int Height)
+    {
+        auto* B = new TQRBand(&Report);
+        B->BandType = Type;
+        B->Height = Height;
+        B->SetParentReport(&Report);
+        return B;
+    }
+
+    QTemporaryDir DataDir;
+    TDatabase Database;
+    TQuery Query;
+    TQuickRep Report;
+    QTemporaryDir Dir;
+
+private:
+    TFormatSettings FSavedFormat;
+};
+
+TEST_F(ExportCells, TheReportShowsWhatFitsItsColumns)
+{
+    Report.Prepare();
+    ASSERT_EQ(Report.PageCount(), 1);
+    QStringList Shown, Exported;
+    for (const TQRPageText& T : Report.Pages().first().Texts) {
+        Shown << T.Text;
+        Exported << T.ExportText();
+    }
+    const QStringList Whole{"Nume",     "Localitate", "Sold",   "Client A", "", "100.50", "Client B", "Cluj",
+                            "18,504,597.12", "Client C", "Braşov", "", "Total", "18,504,697.62"};
+    EXPECT_EQ(Exported, Whole);
+    // The amounts show what fits their column; the empty values paint nothing.
+    ASSERT_EQ(Shown.size(), Whole.size());
+    for (qsizetype I = 0; I < Whole.size(); ++I) {
+        if (I == 8 || I == 13) {
+            EXPECT_TRUE(Whole[I].startsWith(Shown[I]) && Shown[I].size() < Whole[I].size()) << Shown[I].toStdString();
+        } else {
+            EXPECT_EQ(Shown[I], Whole[I]);
+        }
+    }
+}
+
+struct TCellsCase {
+    const char* Extension;
+    QStringList Lines;
+};
+
+class ExportCellsLines : public ExportCells, public testing::WithParamInterface<TCellsCase> {};
+
+TEST_P(ExportCellsLines, EmptyValuesKeepTheirCellsAndWideValuesStayWhole)
+{
+    const QString Path = Dir.filePath(QStringLiteral("clienti.") + QString::fromLatin1(GetParam().Extension));
+    std::unique_ptr<TQRExportFilter> Filter;
+    if (GetParam().Extension == std::string("html"))
+        Filter = std::make_unique<TQRHtmlExportFilter>(Path);
+    else
+        Filter = std::make_unique<TQRCSVExportFilter>(Path);
+    EXPECT_EQ(QRExportReport(Report, *Filter), 1);
+    EXPECT_EQ(ReadExportLines(Path), GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ExportCellsLines,
+    testing::Values(TCellsCase{"csv",
+                               {"Nume;Localitate;Sold", "Client A;;100.50", "Client B;Cluj;18,504,597.12",
+                                "Client C;Braşov;", "Total;18,504,697.62", "</CSV>"}},
+                    TCellsCase{"html",
+                               {"<html>", "<TABLE BORDER=1 WIDTH=100%><TD>Nume<TD>Localitate<TD>Sold",
+                                "<TR><TD>Client A<TD><TD>100.50", "<TR><TD>Client B<TD>Cluj<TD>18,504,597.12",
+                                "<TR><TD>Client C<TD>Braşov<TD>", "<TR><TD>Total<TD>18,504,697.62</TABLE>",
+                                "</HTML>"}}),
+    [](const auto& Info) { return std::string(Info.param.Extension); });
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "runner/THeadlessRun.h"
 
+#include "platform/printer/TPrinter.h"
+
 #include <QFile>
 
 namespace {
@@ -128,6 +130,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "calvoro: cannot write '%1/b.txt': the output's extension must be one of .pdf, .png, .qrp, "
                   ".html, .csv\n",
                   1}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+struct TPrintCase {
+    const char* Label;
+    TPrinterKind Kind;
+    bool HasOutput; // the printer's pages go to a file
+    const char* Errors;
+    const char* Output;
+};
+
+class HeadlessRunPrints : public HeadlessRun, public ::testing::WithParamInterface<TPrintCase> {};
+
+TEST_P(HeadlessRunPrints, OnAPrinterThatMakesOutputOrSaysWhyNot)
+{
+    const TPrintCase& C = GetParam();
+    TPrinterDescription D;
+    D.Name = QStringLiteral("PDF");
+    D.Kind = C.Kind;
+    if (C.HasOutput)
+        D.OutputFile = Path(QStringLiteral("printed.pdf"));
+    auto Old = SetPrinterObject(std::make_unique<TPrinter>(QList<TPrinterDescription>{D}));
+    const int Status = Run({"-p", "Judet=Cluj", "-p", "De_La=2024-01-01", "--print", "--printer", "PDF", "--copies", "2",
+                            "--no-write-back"});
+    SetPrinterObject(std::move(Old));
+    EXPECT_EQ(Status, C.Errors[0] ? 1 : 0);
+    EXPECT_EQ(Errors, QString::fromUtf8(C.Errors));
+    EXPECT_EQ(Output, QString::fromUtf8(C.Output));
+    EXPECT_EQ(QFile::exists(Path(QStringLiteral("printed.pdf"))), C.HasOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, HeadlessRunPrints,
+    ::testing::Values(
+        // A printer of PDF files asks for its file, and nobody can answer.
+        TPrintCase{"PdfWithoutFile", TPrinterKind::Pdf, false,
+                   "calvoro: The printer \"PDF\" needs an output file: a run without a window cannot ask for one; "
+                   "write the report with -o FILE.pdf\n",
+                   ""},
+        TPrintCase{"FakeWithoutFile", TPrinterKind::Fake, false,
+                   "calvoro: The printer \"PDF\" needs an output file: a run without a window cannot ask for one; "
+                   "write the report with -o FILE.pdf\n",
+                   ""},
+        TPrintCase{"PdfWithFile", TPrinterKind::Pdf, true, "", "printed on PDF (2 copies)\n"}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(HeadlessRun, BadArgumentsAndMissingFiles)

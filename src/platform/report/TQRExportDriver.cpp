@@ -112,7 +112,7 @@ private:
                     if (Kind != TQRPageItemKind::Text)
                         continue;
                     const TQRPageText& T = Item->Texts.at(Index);
-                    FFilter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.Text);
+                    FFilter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.ExportText());
                 }
                 FFilter.EndPage();
                 std::lock_guard Lock(FMutex);

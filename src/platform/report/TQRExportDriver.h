@@ -5,7 +5,9 @@
 // then per page a TextOut for every text line on it, in drawing order (X at
 // the text's left edge, right edge or centre by its alignment, Y at its top,
 // tenths of a millimetre), EndPage, and NewPage when another page follows;
-// Finish last. Lines, rectangles and pictures are not passed on.
+// Finish last. Lines, rectangles and pictures are not passed on. A text is
+// passed on whole, also where only a part of it fits its box on the page,
+// and a data value that was empty is passed on as an empty text.
 //
 // Start and the first EndPage run on the caller's thread; the calls for the
 // pages and Finish come from a thread of the driver's own, one at a time,

@@ -14,7 +14,9 @@
 // Top is the top of the text's line; the text's baseline lies its font's
 // ascent below it. Height is the line's height (ascent + descent), Width
 // the box the text is aligned in (for sized-to-text printables the text's
-// own width). Fonts are measured as TQRFontMap maps them.
+// own width). Fonts are measured as TQRFontMap maps them. A text with an
+// empty Text paints nothing: it is a data value that was empty, kept so
+// that the export filters give it its cell in its row.
 struct TQRPageText {
     // Made by the member initializers alone: a new element of a list is not
     // zero-filled first, as a value-initialised aggregate would be.
@@ -26,12 +28,19 @@ struct TQRPageText {
     TColor BackColor = clNone;                       // clNone when transparent
     TAlignment Alignment = taLeftJustify;            // within the box
     bool Clip = false;                               // clipped to the box
+    // For the export filters, when Text is what fits the box of a longer
+    // text (lines below the box's height left out): that text from Text's
+    // start to its end. Empty when Text is the whole. Not painted, and not
+    // kept in page files.
+    QString Whole;
     bool operator==(const TQRPageText&) const = default;
     // X the export filters are given: the box's left edge, right edge or centre by Alignment.
     double ExportX() const
     {
         return Alignment == taRightJustify ? Left + Width : Alignment == taCenter ? Left + Width / 2 : Left;
     }
+    // The text the export filters are given: the whole of it, not only what fits the box.
+    const QString& ExportText() const { return Whole.isEmpty() ? Text : Whole; }
 };
 
 struct TQRPageLine {

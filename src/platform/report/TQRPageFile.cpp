@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const char Magic[8] = {'C', 'V', 'Q', 'R', 'P', 'A', 'G', 'E'};
@@ -45,7 +48,29 @@ void ReadPen(QDataStream& S, TPen& P)
     P.Mode = Mode;
 }
 
-QByteArray EncodePage(const TQRPage& P)
+// The page as it shows: the empty texts that empty values leave for the
+// export filters paint nothing and are not kept (nor are the whole texts
+// kept for them). Nullopt when the page has no empty text.
+std::optional<TQRPage> ShownPart(const TQRPage& P)
+{
+    const auto Empty = [](const TQRPageText& T) { return T.Text.isEmpty(); };
+    if (std::none_of(P.Texts.begin(), P.Texts.end(), Empty))
+        return std::nullopt;
+    TQRPage Shown = P;
+    Shown.Texts.clear();
+    Shown.Order.clear();
+    for (const auto& [Kind, Index] : P.Order) {
+        if (Kind != TQRPageItemKind::Text) {
+            Shown.Order.append({Kind, Index});
+        } else if (!Empty(P.Texts.at(Index))) {
+            Shown.Order.append({Kind, int(Shown.Texts.size())});
+            Shown.Texts.append(P.Texts.at(Index));
+        }
+    }
+    return Shown;
+}
+
+QByteArray EncodeShownPage(const TQRPage& P)
 {
     QByteArray Data;
     QDataStream S(&Data, QIODevice::WriteOnly);
@@ -93,6 +118,12 @@ QByteArray EncodePage(const TQRPage& P)
     for (const auto& [Kind, Index] : P.Order)
         S << quint8(Kind) << quint32(Index);
     return Data;
+}
+
+QByteArray EncodePage(const TQRPage& P)
+{
+    const std::optional<TQRPage> Shown = ShownPart(P);
+    return EncodeShownPage(Shown ? *Shown : P);
 }
 
 class TReader {

@@ -120,7 +120,7 @@ void TQRPrintable::BeginProduction(TQRPrintContext& Context)
     DoBeginProduction(Context);
 }
 
-void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap)
+void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap, TTextKind Kind)
 {
     TQRFontMap& Fonts = *C.Fonts;
     if (FFontIndex < 0) {
@@ -197,14 +197,24 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap)
     const TFont& F = Fonts.FontAt(FFontIndex);
     const TColor TextColor = QRPrintColor(F.Color);
     const qsizetype Count = One ? 1 : Lines.size();
+    qsizetype Printed = Count;  // lines within the height
+    qsizetype LastText = -1;    // the page text of the last line printed, and that line
+    qsizetype LastLine = -1;
     for (qsizetype i = 0; i < Count; ++i) {
         const QString& Line = One ? *One : Lines.at(i);
         const double LineTop = T + double(i) * LineHeight;
         // Lines that do not fit wholly in a fixed height are left out (the first always prints, clipped).
-        if (!AutoSize && i > 0 && LineTop + LineHeight > T + H + 0.01)
+        if (!AutoSize && i > 0 && LineTop + LineHeight > T + H + 0.01) {
+            Printed = i;
             break;
-        if (Line.isEmpty())
+        }
+        // An empty value is a cell of its row all the same (for the export
+        // filters); it paints nothing.
+        const bool EmptyValue = One && Kind == TTextKind::Value && Line.isEmpty();
+        if (Line.isEmpty() && !EmptyValue)
             continue;
+        LastText = C.Page->Texts.size();
+        LastLine = i;
         TQRPageText& Item = C.Page->NewText();
         Item.Left = C.X(L);
         Item.Top = C.Y(LineTop);
@@ -216,8 +226,24 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap)
             Item.Text = Line;
         Item.Font = F;
         Item.Color = TextColor;
-        Item.BackColor = Back == clWhite ? clNone : Back;
+        Item.BackColor = Back == clWhite || EmptyValue ? clNone : Back;
         Item.Alignment = Alignment;
         Item.Clip = !AutoSize;
+    }
+    if (Printed < Count && LastText >= 0) {
+        // Lines were left out: the export filters get the text from the last
+        // line printed to the end. The lines are the text's pieces in order,
+        // cut at a space, a line break or inside a word too long for a line,
+        // so each is found after the one before.
+        const QString Source = QString(Text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        qsizetype From = 0, Start = -1;
+        for (qsizetype i = 0; i <= LastLine; ++i) {
+            Start = Source.indexOf(Lines.at(i), From);
+            if (Start < 0)
+                break;
+            From = Start + Lines.at(i).size();
+        }
+        if (Start >= 0)
+            C.Page->Texts[LastText].Whole = Source.mid(Start);
     }
 }

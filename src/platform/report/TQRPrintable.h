@@ -55,7 +55,12 @@ protected:
     // Prints Text as label-like printables do: AutoSize, AlignToBand,
     // alignment, word wrap clipped to the fixed height, background and frame.
     // Text is taken by value: a text made for the printing moves onto the page.
-    void PrintText(TQRPrintContext& Context, QString Text, bool Wrap);
+    // The lines below the fixed height are left out; the last line printed
+    // keeps the rest of the text for the export filters (TQRPageText::Whole).
+    // An empty Text prints no text, unless Value: the empty value of a data
+    // field or expression then keeps its place as an empty page text.
+    enum class TTextKind { Caption, Value };
+    void PrintText(TQRPrintContext& Context, QString Text, bool Wrap, TTextKind Kind = TTextKind::Caption);
 
 private:
     TQRCustomBand* FParent = nullptr;

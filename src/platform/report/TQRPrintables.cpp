@@ -133,7 +133,7 @@ QString TQRExpr::CurrentText()
 
 void TQRExpr::Print(TQRPrintContext& Context)
 {
-    PrintText(Context, CurrentText(), true);
+    PrintText(Context, CurrentText(), true, TTextKind::Value);
     if (ResetAfterPrint)
         FCompiled.Reset();
 }
@@ -197,7 +197,7 @@ QString TQRDBText::CurrentText() const
     return QRData::DisplayText(*Field, V); // empty for an empty field
 }
 
-void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true); }
+void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true, TTextKind::Value); }
 
 // --- TQRShape ----------------------------------------------------------------------
 

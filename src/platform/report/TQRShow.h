@@ -6,5 +6,17 @@
 #include "platform/report/TQRPage.h"
 #include "platform/report/TQRPrinterSettings.h"
 
+#include <functional>
+
+// How a preview prints its report: the way the report prints itself, given
+// the printer settings to print with (true when every page was printed).
+using TQRPrintReport = std::function<bool(const TQRPrinterSettings& Settings)>;
+
+// The preview's Print prints the pages it holds, with default settings.
 void QRShowPreview(TQRPageProducer& Producer);
-void QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings);
+// The preview's Print prints as PrintReport does, with Settings; a printer
+// chosen in the window's printer set-up takes the place of Settings' printer.
+void QRShowPreview(TQRPageProducer& Producer, const TQRPrinterSettings& Settings, TQRPrintReport PrintReport);
+// True when every page was printed; false when the job was cancelled or the
+// printer's output file was not given.
+bool QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings);

@@ -88,9 +88,11 @@ public:
     const QList<TQRPage>& Pages() const { return FPages; }
     int PageCount() const { return int(FPages.size()); }
 
-    // The preview window and the printer (through the output layer).
+    // The preview window and the printer (through the output layer). Print
+    // answers true when every page was printed, false when the job was
+    // cancelled or no output file was given for a printer that needs one.
     void Preview();
-    void Print();
+    bool Print();
 
 private:
     friend class TQRCustomBand;

@@ -1,6 +1,7 @@
 #include "platform/reportout/TQRPreview.h"
 
 #include "platform/components/Exception.h"
+#include "platform/printer/TPrinter.h"
 #include "platform/report/TQRExportDriver.h"
 #include "platform/report/TQRExportFilter.h"
 #include "platform/report/TQRFontMap.h"
@@ -582,15 +583,18 @@ void TQRPreview::ShowHit()
 void TQRPreview::PrinterSetup()
 {
     TQRPrinterSetupDialog Dialog;
-    Dialog.Execute();
+    if (Dialog.Execute())
+        PrinterSettings.PrinterIndex = Printer().PrinterIndex();
 }
 
-void TQRPreview::Print()
+bool TQRPreview::Print()
 {
+    // The pages are all made first: the window keeps showing what it made.
     MakeAllPages();
+    if (PrintReport)
+        return PrintReport(PrinterSettings);
     TQRPageList Held(FPages, FTitle, FReportFont);
-    TQRPrintJob Job(Held);
-    Job.Run();
+    return QRPrintPages(Held, PrinterSettings);
 }
 
 QString TQRPreview::SaveFilter()
@@ -624,7 +628,10 @@ QString TQRPreview::SaveFileName(const QString& FileName, int FilterIndex)
     if (!QFileInfo(FileName).suffix().isEmpty())
         return FileName;
     const QString Ext = TypeExtension(FilterIndex);
-    return Ext.isEmpty() ? FileName : FileName + QLatin1Char('.') + Ext;
+    if (Ext.isEmpty())
+        return FileName;
+    // A name typed with its dot but nothing after it gets the extension after that dot.
+    return FileName.endsWith(QLatin1Char('.')) ? FileName + Ext : FileName + QLatin1Char('.') + Ext;
 }
 
 void TQRPreview::Save()
@@ -691,6 +698,7 @@ void TQRPreview::LoadFromFile(const QString& FileName)
     TQRPageList Loaded = TQRPageFile::Load(FileName);
     FinishMaking();
     FProducer = nullptr;
+    PrintReport = nullptr; // the loaded pages are not the report's
     FPages = std::move(Loaded.Pages);
     FTitle = Loaded.ReportTitle;
     FReportFont = Loaded.Font;
@@ -725,5 +733,13 @@ void TQRPreview::showEvent(QShowEvent* Event)
 void QRShowPreview(TQRPageProducer& Producer)
 {
     TQRPreview Preview(&Producer);
+    Preview.ShowModal();
+}
+
+void QRShowPreview(TQRPageProducer& Producer, const TQRPrinterSettings& Settings, TQRPrintReport PrintReport)
+{
+    TQRPreview Preview(&Producer);
+    Preview.PrinterSettings = Settings;
+    Preview.PrintReport = std::move(PrintReport);
     Preview.ShowModal();
 }

@@ -20,6 +20,8 @@
 // "PageScroll"; "ZoomLabel"; "FontNoticeLabel", which tells the fonts of
 // the report that were replaced by fonts of other metrics.
 #include "platform/report/TQRPage.h"
+#include "platform/report/TQRPrinterSettings.h"
+#include "platform/report/TQRShow.h"
 #include "platform/ui/TForm.h"
 
 #include <QHash>
@@ -78,8 +80,17 @@ public:
     };
     const QList<THit>& Hits() const { return FHits; }
 
+    // How Print prints. PrintReport, when set, prints the report the pages
+    // came from as the report prints itself, with PrinterSettings; without
+    // it (and once a page file is loaded) the held pages are printed with
+    // PrinterSettings' copies and range. A printer chosen in PrinterSetup
+    // becomes PrinterSettings' printer.
+    TQRPrinterSettings PrinterSettings;
+    TQRPrintReport PrintReport;
+
     void PrinterSetup();
-    void Print();
+    // True when every page was printed.
+    bool Print();
     // Asks for a file name and type, then saves; errors are shown.
     void Save();
     void Load();
@@ -91,7 +102,8 @@ public:
 
     // "Nume (*.EXT)|*.EXT|..." : the engine's own types, then each filter.
     static QString SaveFilter();
-    // FileName with "." and the type's extension when it has no extension.
+    // FileName with "." and the type's extension when it has no extension (a name
+    // ending in a dot gets the extension after that dot).
     static QString SaveFileName(const QString& FileName, int FilterIndex);
 
     // The toolbar's and the shortcuts' actions.

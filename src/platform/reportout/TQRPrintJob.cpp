@@ -129,7 +129,7 @@ bool TQRPrintJob::Run()
     return true;
 }
 
-void QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings)
+bool QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings)
 {
     TPrinter& Prn = Printer();
     if (Settings.PrinterIndex >= 0 && Settings.PrinterIndex != Prn.PrinterIndex())
@@ -139,5 +139,5 @@ void QRPrintPages(TQRPageProducer& Producer, const TQRPrinterSettings& Settings)
     Job.FirstPage = Settings.FirstPage;
     Job.LastPage = Settings.LastPage;
     Job.Duplex = Settings.Duplex;
-    Job.Run();
+    return Job.Run();
 }

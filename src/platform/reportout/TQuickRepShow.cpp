@@ -6,11 +6,16 @@
 void TQuickRep::Preview()
 {
     CancelProduction();
-    QRShowPreview(*this);
+    // Printing from the window makes the pages again, as Print does: the
+    // report's BeforePrint runs for them, its copies and page range apply.
+    QRShowPreview(*this, PrinterSettings, [this](const TQRPrinterSettings& Settings) {
+        CancelProduction();
+        return QRPrintPages(*this, Settings);
+    });
 }
 
-void TQuickRep::Print()
+bool TQuickRep::Print()
 {
     CancelProduction();
-    QRPrintPages(*this, PrinterSettings);
+    return QRPrintPages(*this, PrinterSettings);
 }

@@ -63,6 +63,35 @@ TEST(PageFile, SavedPagesLoadBackEqual)
         EXPECT_TRUE(Loaded.Pages.at(i) == Pages.at(i)) << "page " << i;
 }
 
+TEST(PageFile, KeepsWhatThePagesShowOnly)
+{
+    // What the export filters get besides what shows: the empty texts of
+    // empty values and the whole texts of cut ones. The file is the one
+    // the pages make without them.
+    QList<TQRPage> Shown = SamplePages(), WithExport = Shown;
+    for (TQRPage& P : WithExport) {
+        P.Texts[3].Whole = P.Texts[3].Text + QStringLiteral(" and the rest");
+        TQRPageText Empty;
+        Empty.Left = 500;
+        Empty.Font.Name = QStringLiteral("Times New Roman"); // a font no shown text has
+        P.AddText(Empty);
+        P.AddLine({0, 0, 10, 10, TPen(), 1});
+        P.AddText(P.Texts[0]);
+    }
+    for (TQRPage& P : Shown) {
+        P.AddLine({0, 0, 10, 10, TPen(), 1});
+        P.AddText(P.Texts[0]);
+    }
+    QTemporaryDir Dir;
+    const QString A = Dir.filePath(QStringLiteral("a.qrp")), B = Dir.filePath(QStringLiteral("b.qrp"));
+    TQRPageFile::Save(A, Shown);
+    TQRPageFile::Save(B, WithExport);
+    QFile FA(A), FB(B);
+    ASSERT_TRUE(FA.open(QIODevice::ReadOnly) && FB.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FA.readAll(), FB.readAll());
+    EXPECT_EQ(TQRPageFile::Load(B).Pages, Shown);
+}
+
 TEST(PageFile, SavesWhatAProducerMakes)
 {
     QTemporaryDir Dir;

@@ -72,10 +72,11 @@ TEST(QueryReport, PrintsTheQueryRowsWithMasksDatesAndTotals)
     QStringList Texts;
     for (const TQRPageText& T : Report->Pages().first().Texts)
         Texts << T.Text;
+    // The empty price and date of the third row keep their places as empty texts.
     EXPECT_EQ(Texts, (QStringList{QStringLiteral("1"), QStringLiteral("Mere ionatan"), QStringLiteral("1.234,50"),
                                   QStringLiteral("29/02/2024"), QStringLiteral("2"), QStringLiteral("Pere"),
                                   QStringLiteral("100,00"), QStringLiteral("01/12/2024"), QStringLiteral("3"),
-                                  QStringLiteral("Prune"), QStringLiteral("1.334,50")}));
+                                  QStringLiteral("Prune"), QString(), QString(), QStringLiteral("1.334,50")}));
 }
 
 } // namespace

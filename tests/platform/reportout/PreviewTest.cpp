@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Names, PreviewSaveName,
                                          TNameCase{"/tmp/r", 3, "/tmp/r.PNG"},
                                          TNameCase{"/tmp/r", -1, "/tmp/r.TST"}, // the last filter registered
                                          TNameCase{"/tmp/r.pdf", 3, "/tmp/r.pdf"}, // an extension of its own stays
-                                         TNameCase{"/tmp/a.b/r", 2, "/tmp/a.b/r.PDF"}));
+                                         TNameCase{"/tmp/a.b/r", 2, "/tmp/a.b/r.PDF"},
+                                         TNameCase{"/tmp/raport.", 2, "/tmp/raport.PDF"},   // a dot typed alone: one dot
+                                         TNameCase{"/tmp/raport.", -1, "/tmp/raport.TST"},
+                                         TNameCase{"/tmp/raport.TST", -1, "/tmp/raport.TST"}, // the filter's own extension stays
+                                         TNameCase{"/tmp/raport.tst", -1, "/tmp/raport.tst"}));
 
 // A fake printer whose printed pages go to a PDF file.
 struct TFakePrinter {
@@ -495,6 +499,91 @@ TEST(Preview, ShowsALaidOutReportAndPrintsItWithItsSettings)
     Rep->PrinterSettings.LastPage = 2;
     Rep->Print();
     EXPECT_EQ(Fake.PrintedPages(), 2);
+}
+
+// A report of 150 rows on 4 pages, counting the times it is made.
+struct TCountedReport {
+    TComponent Owner;
+    TTestDataSet Data{TestColumns({{"Name", ftString}}), {}};
+    TQuickRep* Rep = new TQuickRep(&Owner);
+    int Made = 0;
+    TCountedReport()
+    {
+        for (int I = 0; I < 150; ++I)
+            Data.Rows.append({QStringLiteral("Client %1").arg(I + 1)});
+        Data.Open();
+        Rep->DataSet = &Data;
+        Rep->BeforePrint = [this](TQuickRep&, bool&) { ++Made; };
+        auto* Detail = new TQRBand(&Owner);
+        Detail->BandType = rbDetail;
+        Detail->Height = 24;
+        Detail->SetParentReport(Rep);
+        auto* Name = new TQRDBText(&Owner);
+        Name->DataSet = &Data;
+        Name->DataField = QStringLiteral("Name");
+        Name->Width = 200;
+        Name->SetParent(Detail);
+    }
+};
+
+TEST(Preview, PrintsTheReportAsPrintingItDirectlyDoes)
+{
+    TFakePrinter Fake;
+    TCountedReport R;
+    R.Rep->PrinterSettings.Copies = 3;
+    R.Rep->PrinterSettings.FirstPage = 2;
+    R.Rep->PrinterSettings.LastPage = 3;
+    TScriptedInteraction Script(Report());
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        auto& P = static_cast<TQRPreview&>(Form);
+        P.MakeAllPages();
+        ASSERT_EQ(P.PageCount(), 4);
+        EXPECT_EQ(R.Made, 1);
+        Click(Form, "PrintBtn");
+        P.SetModalResult(mrOk);
+    });
+    R.Rep->Preview();
+    Script.Verify();
+    EXPECT_EQ(Fake.PrintedPages(), 6) << "pages 2 and 3, three times";
+    EXPECT_EQ(R.Made, 2) << "printing makes the report again, its BeforePrint first";
+}
+
+TEST(Preview, PrintsOnThePrinterSetUpInTheWindow)
+{
+    TFakePrinter Fake;
+    TCountedReport R;
+    R.Rep->PrinterSettings.PrinterIndex = 1; // "Matrix", which prints nowhere
+    Printer().SetPrinterIndex(1);
+    TScriptedInteraction Script(Report());
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
+        Activate(Form);
+        Script.ExpectPrinterSetup().Answer(0, 1); // "Laser", landscape
+        Click(Form, "PrinterSetupBtn");
+        Click(Form, "PrintBtn");
+        static_cast<TQRPreview&>(Form).SetModalResult(mrOk);
+    });
+    R.Rep->Preview();
+    Script.Verify();
+    EXPECT_EQ(Fake.PrintedPages(), 4);
+    EXPECT_EQ(Printer().PrinterIndex(), 0);
+    EXPECT_EQ(Printer().Orientation(), poLandscape);
+}
+
+TEST(Preview, PrintsLoadedPagesWithItsSettings)
+{
+    TFakePrinter Fake;
+    TQRPreview Preview(nullptr);
+    TTablePages Pages(280); // 5 pages
+    const QString Saved = Fake.Dir.filePath(QStringLiteral("saved.QRP"));
+    {
+        TQRPreview Made(&Pages);
+        Made.SaveToFile(Saved, int(TQRSaveType::PageFile));
+    }
+    Preview.LoadFromFile(Saved);
+    Preview.PrinterSettings.Copies = 3;
+    Preview.PrinterSettings.FirstPage = 4;
+    EXPECT_TRUE(Preview.Print());
+    EXPECT_EQ(Fake.PrintedPages(), 6) << "pages 4 and 5, three times";
 }
 
 } // namespace
