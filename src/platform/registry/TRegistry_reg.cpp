@@ -141,7 +141,8 @@ QStringList TRegistry::Resolve(const QString& AKey) const
 bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate)
 {
     const QStringList Path = Resolve(AKey);
-    bool Exists = Path.size() == 1 || RegistryStore::Load(FFileName).KeyExists(Path);
+    TRegFile Registry = RegistryStore::Load(FFileName);
+    bool Exists = Path.size() == 1 || Registry.KeyExists(Path);
     if (!Exists && ACanCreate) {
         RegistryStore::Modify(FFileName, [&](TRegFile& R) {
             if (R.KeyExists(Path))
@@ -149,11 +150,12 @@ bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate)
             R.EnsureKey(Path);
             return true;
         });
+        Registry = RegistryStore::Load(FFileName); // as made, or as another process made it
         Exists = true;
     }
     if (!Exists)
         return false;
-    FCurrent = RegistryStore::Load(FFileName).StoredPath(Path).mid(1);
+    FCurrent = Registry.StoredPath(Path).mid(1);
     FOpen = true;
     FReadOnly = false;
     return true;
