@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include "platform/registry/TRegistry.h"
 
+#include "platform/components/TRegularFile.h"
 #include "platform/components/TStaleSaveFiles.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
@@ -17,15 +18,24 @@
 namespace RegistryStore {
 std::function<void()> BeforeCommit;
 
+namespace {
+// The store of a business holds some thousands of keys, a few MB at most; a
+// file past this is not a store, and is refused before it is read.
+constexpr qint64 MaxStoreSize = qint64(64) * 1024 * 1024;
+} // namespace
+
 TRegFile Load(const QString& AFileName)
 {
-    QFile File(AFileName);
-    if (!File.exists())
+    // exists() follows links: a link to nowhere is a missing file too.
+    if (!QFileInfo::exists(AFileName))
         return {};
-    if (!File.open(QIODevice::ReadOnly))
-        throw ERegistryException(
-            QStringLiteral("Cannot read the registry file '%1': %2").arg(AFileName, File.errorString()));
-    return TRegFile::Parse(File.readAll(), AFileName);
+    QByteArray Bytes;
+    try {
+        Bytes = ReadRegularFile(AFileName, MaxStoreSize);
+    } catch (const EInOutError& E) {
+        throw ERegistryException(E.Message());
+    }
+    return TRegFile::Parse(Bytes, AFileName);
 }
 
 namespace {
