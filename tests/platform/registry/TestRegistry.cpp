@@ -334,6 +334,21 @@ TEST_F(RegistryFile, ReadsThroughALinkToTheStore)
     EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("Nume"))), "Firma");
 }
 
+TEST_F(RegistryFile, StorePastItsBoundIsRefusedUnread)
+{
+    QFile Big(File);
+    ASSERT_TRUE(Big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(Big.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: nothing written
+    Big.close();
+    TRegistry Reg(File);
+    try {
+        Reg.KeyExists(Catalogue);
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(File));
+    }
+}
+
 // --- a large store ------------------------------------------------------------
 
 // Each letter in the other case, one UTF-16 unit at a time.
