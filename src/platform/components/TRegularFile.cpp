@@ -11,12 +11,29 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace {
 
 QString Shown(const QString& APath) { return QDir::toNativeSeparators(QFileInfo(APath).absoluteFilePath()); }
 
 QString Reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The files of /proc and /sys pass for regular ones, but their size says
+// nothing of what they hold (mostly 0 for a text that is there when read).
+bool OnPseudoFileSystem(int AFd)
+{
+#ifdef __linux__
+    struct statfs Fs {};
+    return ::fstatfs(AFd, &Fs) == 0 && (Fs.f_type == PROC_SUPER_MAGIC || Fs.f_type == SYSFS_MAGIC);
+#else
+    Q_UNUSED(AFd);
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -32,7 +49,7 @@ int OpenRegularFile(const QString& APath, qint64& ASize)
     if (Fd < 0)
         throw EInOutError(QStringLiteral("Cannot read file '%1': %2").arg(Shown(APath), Reason()));
     struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || OnPseudoFileSystem(Fd)) {
         ::close(Fd);
         throw EInOutError(NotRegularFileMessage(APath));
     }

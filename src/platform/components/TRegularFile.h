@@ -6,7 +6,8 @@
 // make a read without end.
 //
 // Failures raise EInOutError: "<path> is not a regular file" for a FIFO,
-// device, socket or folder; "Cannot read file '<path>': the file is larger
+// device, socket or folder, and for a file of /proc or /sys (whose size is
+// not that of what it holds); "Cannot read file '<path>': the file is larger
 // than N MB" past AMaxSize; otherwise "Cannot read file '<path>': <reason>".
 // Paths are shown absolute, with native separators.
 #include <QByteArray>

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString Header5 = QStringLiteral("Windows Registry Editor Version 5.00");
@@ -27,19 +28,21 @@ public:
     QString QuotedString(const QString& ALine, qsizetype& APos, int ALineNo) const
     {
         QString Result;
-        qsizetype I = APos + 1;
-        for (; I < ALine.size(); ++I) {
-            const QChar C = ALine[I];
+        const QStringView Line(ALine);
+        qsizetype Run = APos + 1; // where the text not yet copied starts
+        for (qsizetype I = Run; I < Line.size(); ++I) {
+            const QChar C = Line[I];
             if (C == QLatin1Char('"')) {
+                Result += Line.sliced(Run, I - Run);
                 APos = I + 1;
                 return Result;
             }
             if (C == QLatin1Char('\\')) {
-                if (I + 1 >= ALine.size())
+                if (I + 1 >= Line.size())
                     break;
-                Result += ALine[++I]; // regedit escapes only \ and "
-            } else {
-                Result += C;
+                // regedit escapes only \ and ": the next character is itself
+                Result += Line.sliced(Run, I - Run);
+                Run = ++I;
             }
         }
         Fail(ALineNo, QStringLiteral("unterminated string"));
@@ -93,14 +96,55 @@ QString Hex1(const QString& AText)
     return QStringLiteral("hex(1):") + Parts.join(QLatin1Char(','));
 }
 
-int ComparePaths(const QStringList& A, const QStringList& B)
+// The folded forms of APath's first part, first two parts, ... joined by
+// backslashes (no part holds one): the forms the indexes are keyed by.
+QStringList FoldedPrefixes(const QStringList& APath)
 {
-    for (qsizetype I = 0; I < std::min(A.size(), B.size()); ++I)
-        if (int C = A[I].compare(B[I], Qt::CaseInsensitive))
-            return C;
-    return int(A.size() - B.size());
+    QStringList Result;
+    Result.reserve(APath.size());
+    QString Prefix;
+    for (qsizetype I = 0; I < APath.size(); ++I) {
+        if (I > 0)
+            Prefix += QLatin1Char('\\');
+        Prefix += TRegFile::Folded(APath[I]);
+        Result << Prefix;
+    }
+    return Result;
 }
+
+QString FoldedPath(const QStringList& APath)
+{
+    const QStringList Prefixes = FoldedPrefixes(APath);
+    return Prefixes.isEmpty() ? QString() : Prefixes.last();
+}
+
+// A key with more values than this finds them by a hash while it is read.
+constexpr qsizetype ManyValues = 8;
 } // namespace
+
+QString TRegFile::Folded(QStringView AName)
+{
+    // QString::toCaseFolded would not do: it folds some characters into
+    // several (full folding), which QString::compare does not.
+    QString Result(AName.size(), Qt::Uninitialized);
+    QChar* Out = Result.data();
+    for (qsizetype I = 0; I < AName.size(); ++I) {
+        const char16_t C = AName[I].unicode();
+        if (C < 0x80) {
+            *Out++ = QChar(C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C);
+        } else if (QChar::isHighSurrogate(C) && I + 1 < AName.size() && QChar::isLowSurrogate(AName[I + 1].unicode())) {
+            const char16_t Low = AName[++I].unicode();
+            const char32_t F = QChar::toCaseFolded(QChar::surrogateToUcs4(C, Low));
+            const bool Pair = QChar::requiresSurrogates(F);
+            *Out++ = QChar(Pair ? QChar::highSurrogate(F) : C);
+            *Out++ = QChar(Pair ? QChar::lowSurrogate(F) : Low);
+        } else {
+            const char32_t F = QChar::toCaseFolded(char32_t(C));
+            *Out++ = QChar(QChar::requiresSurrogates(F) ? C : char16_t(F));
+        }
+    }
+    return Result;
+}
 
 QStringList TRegFile::SplitPath(const QString& APath) { return APath.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
@@ -126,6 +170,9 @@ TRegFile TRegFile::Parse(const QByteArray& ABytes, const QString& AFileName)
     const QList<QByteArray> RawLines = Bytes.split('\n');
     bool HeaderSeen = false;
     qsizetype Current = -1; // index into File.Keys
+    // Per key of many values, their folded names -> their places in Values,
+    // so that such a key is read in linear time.
+    QList<QHash<QString, qsizetype>> ValueAt;
     for (qsizetype L = 0; L < RawLines.size(); ++L) {
         const int LineNo = int(L + 1);
         auto Decode = [&](QByteArray Raw) {
@@ -223,7 +270,23 @@ TRegFile TRegFile::Parse(const QByteArray& ABytes, const QString& AFileName)
             }
         }
         TRegKey& Key = File.Keys[Current];
-        if (TRegValue* Old = FindValue(Key, Name))
+        TRegValue* Old = nullptr;
+        if (Key.Values.size() < ManyValues) {
+            Old = FindValue(Key, Name);
+        } else {
+            if (ValueAt.size() <= Current)
+                ValueAt.resize(Current + 1);
+            QHash<QString, qsizetype>& At = ValueAt[Current];
+            if (At.isEmpty())
+                for (qsizetype I = 0; I < Key.Values.size(); ++I)
+                    At.insert(Folded(Key.Values[I].Name), I);
+            const QString FoldedName = Folded(Name);
+            if (const auto It = At.constFind(FoldedName); It != At.cend())
+                Old = &Key.Values[*It];
+            else
+                At.insert(FoldedName, Key.Values.size());
+        }
+        if (Old)
             *Old = Value;
         else
             Key.Values << Value;
@@ -233,13 +296,27 @@ TRegFile TRegFile::Parse(const QByteArray& ABytes, const QString& AFileName)
 
 QByteArray TRegFile::Serialize() const
 {
-    QList<const TRegKey*> Sorted;
-    for (const TRegKey& K : Keys)
-        Sorted << &K;
-    std::stable_sort(Sorted.begin(), Sorted.end(),
-                     [](const TRegKey* A, const TRegKey* B) { return ComparePaths(A->Path, B->Path) < 0; });
+    // Keys in case-insensitive order of their paths, part by part: folded
+    // once, compared as plain text.
+    struct TSortKey {
+        QStringList Folded;
+        const TRegKey* Key;
+    };
+    std::vector<TSortKey> Sorted;
+    Sorted.reserve(size_t(Keys.size()));
+    for (const TRegKey& K : Keys) {
+        QStringList Parts;
+        Parts.reserve(K.Path.size());
+        for (const QString& Part : K.Path)
+            Parts << Folded(Part);
+        Sorted.push_back(TSortKey{Parts, &K});
+    }
+    std::stable_sort(Sorted.begin(), Sorted.end(), [](const TSortKey& A, const TSortKey& B) {
+        return std::lexicographical_compare(A.Folded.begin(), A.Folded.end(), B.Folded.begin(), B.Folded.end());
+    });
     QString Text = Header5 + QStringLiteral("\r\n");
-    for (const TRegKey* K : Sorted) {
+    for (const TSortKey& S : Sorted) {
+        const TRegKey* K = S.Key;
         Text += QStringLiteral("\r\n[") + K->Path.join(QLatin1Char('\\')) + QStringLiteral("]\r\n");
         for (const TRegValue& V : K->Values) {
             Text += V.Name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + Escaped(V.Name) + QLatin1Char('"');
@@ -258,55 +335,86 @@ QByteArray TRegFile::Serialize() const
 
 TRegKey* TRegFile::FindKey(const QStringList& APath)
 {
-    for (TRegKey& K : Keys)
-        if (SamePath(K.Path, APath))
-            return &K;
-    return nullptr;
+    const auto It = FKeyAt.constFind(FoldedPath(APath));
+    return It == FKeyAt.cend() ? nullptr : &Keys[*It];
 }
 
 bool TRegFile::KeyExists(const QStringList& APath) const
 {
-    return std::any_of(Keys.begin(), Keys.end(), [&](const TRegKey& K) { return IsUnder(K.Path, APath); });
+    if (APath.isEmpty())
+        return !Keys.isEmpty();
+    return FPartCase.contains(FoldedPath(APath));
 }
 
-QStringList TRegFile::StoredPath(const QStringList& APath) const
+QStringList TRegFile::StoredPath(const QStringList& APath) const { return Spelt(APath, FoldedPrefixes(APath)); }
+
+QStringList TRegFile::Spelt(const QStringList& APath, const QStringList& AFolded) const
 {
     QStringList Path = APath;
-    for (const TRegKey& K : Keys)
-        for (qsizetype I = 0; I < std::min(K.Path.size(), Path.size()); ++I) {
-            if (K.Path[I].compare(Path[I], Qt::CaseInsensitive) != 0)
-                break;
-            Path[I] = K.Path[I];
-        }
+    for (qsizetype I = 0; I < Path.size(); ++I) {
+        const auto It = FPartCase.constFind(AFolded[I]);
+        if (It == FPartCase.cend())
+            break; // no key lies here, nor deeper
+        Path[I] = *It;
+    }
     return Path;
 }
 
 TRegKey& TRegFile::EnsureKey(const QStringList& APath)
 {
-    if (TRegKey* K = FindKey(APath))
-        return *K;
+    const QStringList Prefixes = FoldedPrefixes(APath);
+    if (const auto It = FKeyAt.constFind(Prefixes.isEmpty() ? QString() : Prefixes.last()); It != FKeyAt.cend())
+        return Keys[*It];
     // A key made below an existing one takes the case its parents have already.
-    Keys.append(TRegKey{StoredPath(APath), {}});
+    Keys.append(TRegKey{Spelt(APath, Prefixes), {}});
+    Index(Keys.size() - 1, Prefixes);
     return Keys.last();
 }
 
 QStringList TRegFile::SubKeyNames(const QStringList& APath) const
 {
+    const auto It = FSubKeys.constFind(FoldedPath(APath));
+    if (It == FSubKeys.cend())
+        return {};
+    std::vector<std::pair<QString, QString>> Sorted; // folded, as spelt
+    Sorted.reserve(size_t(It->size()));
+    for (const QString& Name : *It)
+        Sorted.emplace_back(Folded(Name), Name);
+    std::sort(Sorted.begin(), Sorted.end());
     QStringList Names;
-    for (const TRegKey& K : Keys)
-        if (K.Path.size() > APath.size() && IsUnder(K.Path, APath)) {
-            const QString& Name = K.Path[APath.size()];
-            if (!Names.contains(Name, Qt::CaseInsensitive))
-                Names << Name;
-        }
-    std::sort(Names.begin(), Names.end(),
-              [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+    Names.reserve(It->size());
+    for (const auto& S : Sorted)
+        Names << S.second;
     return Names;
 }
 
 bool TRegFile::DeleteTree(const QStringList& APath)
 {
-    return Keys.removeIf([&](const TRegKey& K) { return IsUnder(K.Path, APath); }) > 0;
+    if (Keys.removeIf([&](const TRegKey& K) { return IsUnder(K.Path, APath); }) == 0)
+        return false;
+    Reindex();
+    return true;
+}
+
+void TRegFile::Index(qsizetype AIndex, const QStringList& AFolded)
+{
+    const QStringList& Path = Keys[AIndex].Path;
+    for (qsizetype I = 0; I < Path.size(); ++I) {
+        if (FPartCase.contains(AFolded[I]))
+            continue;
+        FPartCase.insert(AFolded[I], Path[I]);
+        FSubKeys[I > 0 ? AFolded[I - 1] : QString()] << Path[I];
+    }
+    FKeyAt.insert(AFolded.isEmpty() ? QString() : AFolded.last(), AIndex);
+}
+
+void TRegFile::Reindex()
+{
+    FKeyAt.clear();
+    FPartCase.clear();
+    FSubKeys.clear();
+    for (qsizetype I = 0; I < Keys.size(); ++I)
+        Index(I, FoldedPrefixes(Keys[I].Path));
 }
 
 TRegValue* TRegFile::FindValue(TRegKey& AKey, const QString& AName)

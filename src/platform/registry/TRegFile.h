@@ -20,8 +20,14 @@
 // Key paths are full ("HKEY_LOCAL_MACHINE\SOFTWARE\x"), their parts
 // compared case-insensitively and kept in the case they were created with.
 // A key exists when it has a section or a key below it has one.
+//
+// Lookups go through indexes kept beside Keys (folded paths to keys, to the
+// case of each path's parts, to the subkeys in order), so that reading,
+// finding and listing stay near linear in the size of the file.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -63,5 +69,28 @@ public:
 
     static TRegValue* FindValue(TRegKey& AKey, const QString& AName);
 
-    QList<TRegKey> Keys; // in the order of the file
+    // AName case-folded one character at a time, as QString::compare with
+    // Qt::CaseInsensitive folds it: two names compare equal exactly when
+    // their folded forms are equal, and in the order of their folded forms.
+    static QString Folded(QStringView AName);
+
+    // In the order of the file. Read it freely and change values in place;
+    // keys are added and removed only through EnsureKey and DeleteTree,
+    // which keep the indexes.
+    QList<TRegKey> Keys;
+
+private:
+    // Adds Keys[AIndex] to the indexes; AFolded: its path's folded prefixes.
+    void Index(qsizetype AIndex, const QStringList& AFolded);
+    void Reindex();
+    // APath spelt as the keys there spell it; AFolded: its folded prefixes.
+    QStringList Spelt(const QStringList& APath, const QStringList& AFolded) const;
+
+    // Paths in these indexes are folded parts joined by backslashes. Every
+    // key is made through EnsureKey, which spells a path's parts as the keys
+    // already there do, so that one path has one spelling in all keys.
+    QHash<QString, qsizetype> FKeyAt;   // a section's path -> its index in Keys
+    QHash<QString, QString> FPartCase;  // every path a key lies at or below -> its last part
+    QHash<QString, QStringList> FSubKeys; // a path -> the last parts of those one level below
+                                          // it, in the order of Keys
 };

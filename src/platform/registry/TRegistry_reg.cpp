@@ -4,6 +4,7 @@
 
 #include "platform/components/Exception.h"
 #include "platform/components/TFileWriter.h"
+#include "platform/components/TRegularFile.h"
 #include "platform/registry/ERegistryException.h"
 #include "platform/registry/TRegistryStore_p.h"
 
@@ -17,15 +18,24 @@
 namespace RegistryStore {
 std::function<void()> BeforeCommit;
 
+namespace {
+// The store of a business holds some thousands of keys, a few MB at most; a
+// file past this is not a store, and is refused before it is read.
+constexpr qint64 MaxStoreSize = qint64(64) * 1024 * 1024;
+} // namespace
+
 TRegFile Load(const QString& AFileName)
 {
-    QFile File(AFileName);
-    if (!File.exists())
+    // exists() follows links: a link to nowhere is a missing file too.
+    if (!QFileInfo::exists(AFileName))
         return {};
-    if (!File.open(QIODevice::ReadOnly))
-        throw ERegistryException(
-            QStringLiteral("Cannot read the registry file '%1': %2").arg(AFileName, File.errorString()));
-    return TRegFile::Parse(File.readAll(), AFileName);
+    QByteArray Bytes;
+    try {
+        Bytes = ReadRegularFile(AFileName, MaxStoreSize);
+    } catch (const EInOutError& E) {
+        throw ERegistryException(E.Message());
+    }
+    return TRegFile::Parse(Bytes, AFileName);
 }
 
 namespace {
@@ -134,7 +144,8 @@ QStringList TRegistry::Resolve(const QString& AKey) const
 bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate)
 {
     const QStringList Path = Resolve(AKey);
-    bool Exists = Path.size() == 1 || RegistryStore::Load(FFileName).KeyExists(Path);
+    TRegFile Registry = RegistryStore::Load(FFileName);
+    bool Exists = Path.size() == 1 || Registry.KeyExists(Path);
     if (!Exists && ACanCreate) {
         RegistryStore::Modify(FFileName, [&](TRegFile& R) {
             if (R.KeyExists(Path))
@@ -142,11 +153,12 @@ bool TRegistry::OpenKey(const QString& AKey, bool ACanCreate)
             R.EnsureKey(Path);
             return true;
         });
+        Registry = RegistryStore::Load(FFileName); // as made, or as another process made it
         Exists = true;
     }
     if (!Exists)
         return false;
-    FCurrent = RegistryStore::Load(FFileName).StoredPath(Path).mid(1);
+    FCurrent = Registry.StoredPath(Path).mid(1);
     FOpen = true;
     FReadOnly = false;
     return true;

@@ -4,13 +4,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <random>
+#include <vector>
+
+#include <sys/stat.h>
 
 void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
 void PrintTo(const QStringList& AList, std::ostream* AOut)
@@ -317,6 +323,171 @@ TEST_F(RegistryFile, ConcurrentProcessesKeepEveryEntry)
     ASSERT_TRUE(Reader.OpenKey(QStringLiteral("SOFTWARE\\Calvoro"), false));
     EXPECT_EQ(Reader.GetKeyNames().size(), 60);
 }
+
+TEST_F(RegistryFile, ReadsThroughALinkToTheStore)
+{
+    const QString Real = Dir.filePath(QStringLiteral("real.reg"));
+    WriteAll(Real, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro]\r\n\"Nume\"=\"Firma\"\r\n");
+    ASSERT_TRUE(QFile::link(Real, File));
+    TRegistry Reg(File);
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("SOFTWARE\\Calvoro"), false));
+    EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("Nume"))), "Firma");
+}
+
+TEST_F(RegistryFile, StorePastItsBoundIsRefusedUnread)
+{
+    QFile Big(File);
+    ASSERT_TRUE(Big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(Big.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: nothing written
+    Big.close();
+    TRegistry Reg(File);
+    try {
+        Reg.KeyExists(Catalogue);
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(File));
+    }
+}
+
+// --- a large store ------------------------------------------------------------
+
+// Each letter in the other case, one UTF-16 unit at a time.
+QString SwappedCase(const QString& AText)
+{
+    QString Result = AText;
+    for (QChar& C : Result)
+        C = C.isUpper() ? C.toLower() : C.toUpper();
+    return Result;
+}
+
+QString Escaped(const QString& AText)
+{
+    return QString(AText).replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("\""), QStringLiteral("\\\""));
+}
+
+TEST_F(RegistryFile, LargeStoreReadsBackEveryKeyAndValueInOrder)
+{
+    // Stems that fold beyond ASCII: Romanian and Greek letters (final sigma
+    // too), sharp s (not the same as "ss"), a title-case digraph and letters
+    // beyond the Basic Multilingual Plane (Deseret).
+    const QStringList Stems = {QStringLiteral("raport"), QStringLiteral("Raport"), QStringLiteral("RAPORT b"),
+                               QStringLiteral("ăla"), QStringLiteral("Ălb"), QStringLiteral("șir"), QStringLiteral("Șist"),
+                               QStringLiteral("σίγμας"), QStringLiteral("ΣΊΓΜΑ"), QStringLiteral("straße"),
+                               QStringLiteral("STRASSE"), QStringLiteral("ǅemal"), QStringLiteral("ǆ"),
+                               QString::fromUtf8("\xF0\x90\x90\xA8x"), QString::fromUtf8("\xF0\x90\x90\x80y"),
+                               QStringLiteral("Zebra"), QStringLiteral("_sub"), QStringLiteral("[x]")};
+    constexpr int Count = 20000;
+    QStringList Names;
+    for (int I = 0; I < Count; ++I)
+        Names << QStringLiteral("%1 %2").arg(Stems[I % Stems.size()]).arg(I);
+    const QString Catalogue = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro\\Rapoarte\\");
+    auto Def = [](const QString& AName) { return QStringLiteral("C:\\Rap\\\"%1\".rpt").arg(AName); };
+    auto Section = [&](const QString& AName) {
+        return QStringLiteral("\r\n[%1%2]\r\n\"ReportDef\"=\"%3\"\r\n").arg(Catalogue, AName, Escaped(Def(AName)));
+    };
+    // A key of many values, one named twice: the later wins, at the earlier place.
+    QString Settings = QStringLiteral("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Calvoro]\r\n");
+    QString SettingsWritten = Settings;
+    for (int I = 0; I < 50; ++I) {
+        Settings += QStringLiteral("\"v%1\"=\"%1\"\r\n").arg(I);
+        SettingsWritten += I == 7 ? QStringLiteral("\"V7\"=\"again\"\r\n") : QStringLiteral("\"v%1\"=\"%1\"\r\n").arg(I);
+    }
+    Settings += QStringLiteral("\"V7\"=\"again\"\r\n");
+
+    std::vector<int> Shuffled(static_cast<size_t>(Count));
+    for (int I = 0; I < Count; ++I)
+        Shuffled[size_t(I)] = I;
+    std::shuffle(Shuffled.begin(), Shuffled.end(), std::mt19937(7));
+    QString Stored = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+    for (int I = 0; I < Count; ++I) {
+        Stored += Section(Names[Shuffled[size_t(I)]]);
+        if (I == Count / 2)
+            Stored += Settings;
+    }
+    WriteAll(File, Stored.toUtf8());
+
+    QStringList Sorted = Names;
+    std::sort(Sorted.begin(), Sorted.end(), [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+
+    TRegistry Reg(File);
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("software\\CALVORO\\rapoarte"), false));
+    EXPECT_EQ(Reg.GetKeyNames(), Sorted);
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\Calvoro"), false));
+    EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("v7"))), "again");
+    EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("v49"))), "49");
+
+    // Every key, looked up in the other case, keeps its own and its value.
+    TRegFile Read = RegistryStore::Load(File);
+    for (const QString& Name : Names) {
+        TRegKey* Key = Read.FindKey(TRegFile::SplitPath(SwappedCase(Catalogue + Name)));
+        ASSERT_TRUE(Key) << Text(Name);
+        EXPECT_EQ(Key->Path.join(QLatin1Char('\\')), Catalogue + Name);
+        const TRegValue* Value = TRegFile::FindValue(*Key, QStringLiteral("reportdef"));
+        ASSERT_TRUE(Value) << Text(Name);
+        EXPECT_EQ(Value->Data, Def(Name));
+    }
+
+    // Written back: every key in case-insensitive order, nothing else changed.
+    ASSERT_TRUE(Reg.OpenKey(QLatin1Char('\\') + Catalogue.mid(19) + Names[123], false));
+    Reg.WriteString(QStringLiteral("Titlu"), QStringLiteral("x"));
+    EXPECT_TRUE(Reg.DeleteValue(QStringLiteral("Titlu")));
+    QString Written = QStringLiteral("Windows Registry Editor Version 5.00\r\n") + SettingsWritten;
+    for (const QString& Name : Sorted)
+        Written += Section(Name);
+    EXPECT_TRUE(ReadAll(File) == Written.toUtf8());
+}
+
+// --- files that are not a store ---------------------------------------------------
+
+struct TSpecialCase {
+    const char* Name;
+    std::function<bool(const QString&)> Make; // makes the thing at the store's path
+};
+
+class SpecialRegistryFile : public ::testing::TestWithParam<TSpecialCase> {};
+
+TEST_P(SpecialRegistryFile, IsNotARegularFileAndIsLeftAlone)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("registry.reg"));
+    ASSERT_TRUE(GetParam().Make(Path));
+    struct stat Before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path).constData(), &Before), 0);
+    const std::string Expected = Text(Path) + " is not a regular file";
+    TRegistry Reg(Path);
+    const std::vector<std::pair<const char*, std::function<void()>>> Uses = {
+        {"KeyExists", [&] { Reg.KeyExists(Catalogue); }},
+        {"OpenKey", [&] { Reg.OpenKey(Catalogue, false); }},
+        {"OpenKey creating", [&] { Reg.OpenKey(Catalogue, true); }},
+        {"GetKeyNames", [&] { Reg.GetKeyNames(); }},
+        {"ReadString", [&] { Reg.ReadString(QStringLiteral("ReportDef")); }},
+        {"WriteString", [&] { Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("x")); }},
+    };
+    for (const auto& [Use, Run] : Uses) {
+        try {
+            Run();
+            ADD_FAILURE() << Use << ": no error";
+        } catch (const ERegistryException& E) {
+            EXPECT_EQ(Text(E.Message()), Expected) << Use;
+        }
+    }
+    struct stat After {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path).constData(), &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+    EXPECT_EQ(After.st_mode, Before.st_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialRegistryFile,
+    ::testing::Values(
+        // endless: a plain read of it never ends
+        TSpecialCase{"LinkToDevZero", [](const QString& P) { return QFile::link(QStringLiteral("/dev/zero"), P); }},
+        // an open for reading waits for a writer that never comes
+        TSpecialCase{"Fifo", [](const QString& P) { return ::mkfifo(QFile::encodeName(P).constData(), 0600) == 0; }},
+        // its size is 0 on stat, yet it reads as text
+        TSpecialCase{"LinkToProcFile", [](const QString& P) { return QFile::link(QStringLiteral("/proc/self/status"), P); }},
+        TSpecialCase{"Folder", [](const QString& P) { return QDir().mkdir(P); }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --- corrupt files --------------------------------------------------------------
 
