@@ -1,7 +1,9 @@
 // calvoro-host: a small host application that loads the reports add-on the
 // way a business application does, and shows its menu at work.
 #include "TAddOnLibrary.h"
+#include "TAutoAnswer.h"
 #include "THostWindow.h"
+#include "TRuntimeDirectory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,7 @@ bool WantsHeadless(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    EnsureRuntimeDirectory();
     // --list needs no display; it must not wait for one either.
     if (WantsHeadless(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -88,6 +93,12 @@ int main(int argc, char** argv)
         Err << "calvoro-host: " << AddOn.Error() << Qt::endl;
         return 1;
     }
+
+    // Run by a script, nobody is there to answer a message box: each one
+    // says its text on stderr and is closed, and the run goes on.
+    std::unique_ptr<TAutoAnswer> AutoAnswer;
+    if (Parser.isSet(ListOpt) || Parser.isSet(ShotOpt))
+        AutoAnswer = std::make_unique<TAutoAnswer>(Err);
 
     int Status = 0;
     {

@@ -22,6 +22,9 @@
  *   5. TvnAddOnGetName and TvnAddOnAddTables at any time (the latter does
  *      nothing);
  *   6. ClearAddOnDLL last, before unloading the library.
+ * InitAddOnDLL called again before ClearAddOnDLL hands over the new objects
+ * (the add-on's windows made over the earlier ones go with them); one
+ * ClearAddOnDLL then gives the add-on its own objects back.
  *
  * The handles. The host is a Qt Widgets application using the same Qt
  * libraries as the add-on; each handle is a QObject pointer cast to the

@@ -2,6 +2,8 @@
 
 #include "runner/ParamText.h"
 
+#include "platform/report/TFormatSettings.h"
+
 bool THeadlessAnswers::Find(const QString& Shown, QString& Name, QString& Value)
 {
     bool Found = false;
@@ -13,8 +15,11 @@ bool THeadlessAnswers::Find(const QString& Shown, QString& Name, QString& Value)
         }
     if (Found) {
         FUsed.insert(Name);
+        FAnswered = Name;
+        FAnsweredValue = Value;
         return true;
     }
+    FAnswered.clear();
     // Underscores are shown as blanks; tell the name as the definition has
     // it most likely (blanks back to underscores).
     Name = Shown;
@@ -37,14 +42,28 @@ bool THeadlessAnswers::AnswerDate(const QString& Caption, QDateTime& Value)
     QString Name, Text;
     if (!Find(Shown, Name, Text))
         return false;
-    const QDateTime Date = ArgumentToDateTime(Text);
-    if (!Date.isValid()) {
-        FFailure = QStringLiteral("-p %1=%2: not a date (give dd/MM/yyyy or yyyy-MM-dd)").arg(Name, Text);
-        FMissing = false;
-        return false;
-    }
-    Value = Date;
+    Value = ArgumentToDateTime(Text);
     return true;
+}
+
+void THeadlessAnswers::AnswerRefused(TFieldType AType)
+{
+    if (FAnswered.isEmpty())
+        return;
+    QString Form;
+    switch (AType) {
+    case ftSmallint:
+    case ftInteger: Form = QStringLiteral("not an integer"); break;
+    case ftFloat:
+        Form = QStringLiteral("not a number (give it with '%1' before the decimals)").arg(FormatSettings().DecimalSeparator);
+        break;
+    case ftBoolean: Form = QStringLiteral("not a boolean (give True/False, Da/Nu or 1/0)"); break;
+    case ftDate: Form = QStringLiteral("not a date (give dd/MM/yyyy or yyyy-MM-dd)"); break;
+    default: Form = QStringLiteral("not a value the report can take"); break;
+    }
+    FFailure = QStringLiteral("-p %1=%2: %3").arg(FAnswered, FAnsweredValue, Form);
+    FMissing = false;
+    FAnswered.clear();
 }
 
 QStringList THeadlessAnswers::UnusedNames() const

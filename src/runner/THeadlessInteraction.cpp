@@ -1,7 +1,10 @@
 #include "runner/THeadlessInteraction.h"
 
 #include "runner/Datedlg.h"
+#include "runner/KV_CommRep.h"
 #include "runner/TDateEdit.h"
+
+#include "platform/db/TQuery.h"
 
 #include <QTextStream>
 
@@ -17,6 +20,15 @@ TModalResult THeadlessInteraction::MessageBox(const TMessageRequest& ARequest)
 {
     FMessages.append(ARequest.Text);
     FErr << "calvoro: " << ARequest.Text << Qt::endl;
+    // The runner refuses a value it cannot convert with this message; the
+    // run then says what the -p value should be, by the parameter's type.
+    const TParam* Refused = nullptr;
+    if (ARequest.Text == QLatin1String("Valoare Incorecta!") && !FAnswers.AnsweredName().isEmpty() && FormCommRep)
+        Refused = FormCommRep->QueryData->Params().FindParam(FAnswers.AnsweredName());
+    if (Refused)
+        FAnswers.AnswerRefused(Refused->DataType());
+    else
+        FAnswers.ForgetAnswer();
     switch (ARequest.Buttons) {
     case mbOK: return mrOk;
     case mbYesNo: return mrNo;
@@ -41,7 +53,12 @@ TModalResult THeadlessInteraction::ShowModal(TForm& AForm)
     if (auto* Dlg = dynamic_cast<TSelDateDlg*>(&AForm)) {
         QDateTime Date;
         if (FAnswers.AnswerDate(Dlg->Caption(), Date)) {
-            Dlg->DateEdit->SetDate(Date);
+            // A value that is no date leaves the box empty: the runner
+            // refuses it as it refuses a typed text that is no date.
+            if (Date.isValid())
+                Dlg->DateEdit->SetDate(Date);
+            else
+                Dlg->DateEdit->clear();
             Dlg->SetModalResult(mrOk);
         }
     }

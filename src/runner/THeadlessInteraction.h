@@ -2,7 +2,8 @@
 // The interaction service of a headless run: nobody is there to answer, so
 // every message goes to stderr (or the stream given) as "calvoro: <text>", the runner's input
 // dialog and date dialog are answered from the -p values (THeadlessAnswers),
-// and every other prompt is declined (dialogs cancelled, questions answered
+// a value the runner refuses ("Valoare Incorecta!") is handed back to them
+// with the type of the runner's parameter, and every other prompt is declined (dialogs cancelled, questions answered
 // No or Cancel). Installed for its lifetime; the previous service comes back
 // when it is destroyed.
 #include "runner/THeadlessAnswers.h"

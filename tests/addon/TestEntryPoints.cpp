@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <vector>
 #include <ostream>
 
 void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
@@ -261,6 +263,46 @@ TEST_F(EntryPoints, ClearAddOnDLLGivesTheOwnObjectsBackAndFreesWhatIsLeft)
     EXPECT_EQ(FormRepBuilder, nullptr);
     EXPECT_TRUE(Bar.isNull());
 }
+
+struct THandOverCase {
+    const char* Name;
+    const char* Calls; // I: InitAddOnDLL with a new host window, C: ClearAddOnDLL
+};
+
+class HandOverSequence : public EntryPoints, public ::testing::WithParamInterface<THandOverCase> {};
+
+TEST_P(HandOverSequence, LeavesTheOwnObjectsCurrentAndErrorsReported)
+{
+    std::vector<std::unique_ptr<QMainWindow>> Windows;
+    for (const char* C = GetParam().Calls; *C; ++C) {
+        if (*C == 'I') {
+            Windows.push_back(std::make_unique<QMainWindow>());
+            THostBridge::InitAddOnDLL(&TestApp(), Windows.back().get());
+            // the newest host's window carries the add-on's windows
+            EXPECT_EQ(Application()->MainWindow(), Windows.back().get());
+        } else {
+            THostBridge::ClearAddOnDLL();
+        }
+    }
+    EXPECT_EQ(Application(), OwnApplication());
+    EXPECT_EQ(Screen(), OwnScreen());
+    // the next entry point that fails shows its error through the current
+    // application object
+    Script.ExpectMessage(QStringLiteral("The reports menu does not exist yet: the data directory '/d' cannot be used"))
+        .OfType(mtError);
+    THostBridge::TvnAddOnChangeDB("/d");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandOverSequence,
+                         ::testing::Values(THandOverCase{"Once", "IC"},
+                                           // a host that initialises again before giving back
+                                           THandOverCase{"Twice", "IIC"},
+                                           THandOverCase{"ThreeTimes", "IIIC"},
+                                           // handed over and back twice
+                                           THandOverCase{"TwoRounds", "ICIC"},
+                                           THandOverCase{"ClearedTwice", "IICC"},
+                                           THandOverCase{"ClearedWithoutInit", "C"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(DLLAddOn, ClearMakesTheObjectsBeforeInitCurrentAgain)
 {

@@ -73,6 +73,35 @@ TEST(AddOnLibrary, LoadsAndRunsAsAHostDrivesIt)
     EXPECT_TRUE(Library.unload());
 }
 
+// A host that hands its objects over twice before giving them back: the
+// add-on's own objects must come back, not the first host object, which
+// the library freed when the second came.
+TEST(AddOnLibrary, HandedOverTwiceThenBackStillShowsErrors)
+{
+    TestApp();
+    QLibrary Library(QStringLiteral(CALVORO_ADDON_FILE));
+    ASSERT_TRUE(Library.load()) << Library.errorString().toStdString();
+    auto Init = Entry<TInitAddOnDLLProc>(Library, "InitAddOnDLL");
+    auto Clear = Entry<TClearAddOnDLLProc>(Library, "ClearAddOnDLL");
+    auto ChangeDB = Entry<TTvnAddOnChangeDBProc>(Library, "TvnAddOnChangeDB");
+    ASSERT_TRUE(Init && Clear && ChangeDB);
+    {
+        QMainWindow First, Second;
+        Init(Handle<TScreen>(&TestApp()), Handle<TApplication>(&First));
+        Init(Handle<TScreen>(&TestApp()), Handle<TApplication>(&Second));
+        Clear();
+    }
+    // no menu host form: an error, shown by the current application object
+    // (offscreen, on stderr)
+    testing::internal::CaptureStderr();
+    ChangeDB("/nonexistent/calvoro");
+    const std::string Err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(Err.find("The reports menu does not exist yet: the data directory '/nonexistent/calvoro' cannot be used"),
+              std::string::npos)
+        << Err;
+    Library.unload();
+}
+
 TEST(AddOnLibrary, EntryPointsLookedUpByNameOnly)
 {
     QLibrary Library(QStringLiteral(CALVORO_ADDON_FILE));

@@ -37,13 +37,30 @@ TEST(HeadlessAnswers, MissingValueTellsHowToPassIt)
     EXPECT_EQ(A.Failure(), QStringLiteral("the report's parameter Judet has no value: pass it as -p Judet=VALUE"));
 }
 
-TEST(HeadlessAnswers, BadDateIsNamed)
+TEST(HeadlessAnswers, BadDateIsAnsweredAndNamedWhenRefused)
 {
-    const THeadlessOptions O = WithParams({{"D", "31.01.2024"}});
+    const THeadlessOptions O = WithParams({{"D", "31.01.2024"}, {"E", "x"}});
     THeadlessAnswers A(O);
-    QDateTime Date;
-    EXPECT_FALSE(A.AnswerDate(QStringLiteral("Completati D"), Date));
+    QDateTime Date = QDateTime::currentDateTime();
+    // answered, with no date: the runner refuses it as a typed text
+    EXPECT_TRUE(A.AnswerDate(QStringLiteral("Completati D"), Date));
+    EXPECT_FALSE(Date.isValid());
+    EXPECT_TRUE(A.Failure().isEmpty());
+    A.AnswerRefused(ftDate);
     EXPECT_EQ(A.Failure(), QStringLiteral("-p D=31.01.2024: not a date (give dd/MM/yyyy or yyyy-MM-dd)"));
+    EXPECT_FALSE(A.Missing());
+}
+
+TEST(HeadlessAnswers, RefusalAfterAnotherMessageNamesNoValue)
+{
+    const THeadlessOptions O = WithParams({{"N", "7"}});
+    THeadlessAnswers A(O);
+    QString Text;
+    ASSERT_TRUE(A.AnswerText(QStringLiteral("N"), Text));
+    // e.g. the next parameter's type is unsupported: its message comes first
+    A.ForgetAnswer();
+    A.AnswerRefused(ftInteger);
+    EXPECT_TRUE(A.Failure().isEmpty());
 }
 
 } // namespace

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailCase{"OneMissing", {"-p", "Judet=Cluj", "-o", "%1/b.csv"},
                   "calvoro: the report's parameter De_La has no value: pass it as -p De_La=VALUE\n", 1},
         TFailCase{"NoDate", {"-p", "Judet=Cluj", "-p", "De_La=maine", "-o", "%1/b.csv"},
-                  "calvoro: -p De_La=maine: not a date (give dd/MM/yyyy or yyyy-MM-dd)\n", 1},
+                  "calvoro: Valoare Incorecta!\ncalvoro: -p De_La=maine: not a date (give dd/MM/yyyy or yyyy-MM-dd)\n", 1},
         TFailCase{"NothingToList", {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-o", "%1/b.csv", "--no-write-back"},
                   "calvoro: Nimic de listat!\n", 1},
         TFailCase{"UnknownParameter",

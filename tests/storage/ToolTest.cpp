@@ -199,4 +199,39 @@ TEST(CalvoroShow, MissingFileIsAnErrorAndIsNotCreated)
     EXPECT_FALSE(QFile::exists(Path));
 }
 
+struct TQuietCase {
+    const char* Name;
+    QStringList Args; // "%1" stands for a temporary folder
+};
+
+class CalvoroStart : public ::testing::TestWithParam<TQuietCase> {};
+
+// On a console login no runtime folder is set; a run must not greet its
+// user with a warning about it.
+TEST_P(CalvoroStart, SaysNothingOfAMissingRuntimeFolder)
+{
+    QTemporaryDir Dir;
+    QStringList Args = GetParam().Args;
+    Args.replaceInStrings(QStringLiteral("%1"), Dir.path());
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.start(QStringLiteral(CALVORO_BINARY_DIR "/bin/calvoro"), Args);
+    ASSERT_TRUE(P.waitForFinished(60000));
+    const QByteArray Err = P.readAllStandardError();
+    EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
+    EXPECT_EQ(Err, QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalvoroStart,
+    ::testing::Values(TQuietCase{"Help", {"--help"}},
+                      // the run command makes a GUI application
+                      TQuietCase{"RunHelp", {"run", "--help"}},
+                      TQuietCase{"SmallRun",
+                                 {"run", CALVORO_BINARY_DIR "/examples/reports/Lista_Clienti.rpt", "--data",
+                                  CALVORO_BINARY_DIR "/examples/data", "-o", "%1/l.csv", "--no-write-back"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/TForm.h"
 
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TDesignFont.h"
 #include "platform/ui/TInteraction.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ QWidget* TForm::ParentWidgetFor(TComponent* AOwner)
     return nullptr;
 }
 
-TForm::TForm(TComponent* AOwner) : QDialog(ParentWidgetFor(AOwner)), TComponent(AOwner) {}
+TForm::TForm(TComponent* AOwner) : QDialog(ParentWidgetFor(AOwner)), TComponent(AOwner) { MapDesignFont(); }
 
 // The TComponent base is destroyed first (it frees the owned components,
 // widgets among them, and leaves the owner), then QDialog frees the

@@ -19,6 +19,9 @@
 // ShowModal returns that result. Closing the window, Escape and reject() set
 // mrCancel, accept() sets mrOk.
 //
+// Fonts: the forms' design font "MS Sans Serif" is drawn in an installed
+// font of fitting widths (TDesignFont.h), mapped when the first form is made.
+//
 // OnCreate runs when a derived form calls DoCreate() at the end of its
 // constructor, its components then being in place. OnShow runs each time it
 // is shown (an error from it is shown by the error display). OnClose runs whenever the
