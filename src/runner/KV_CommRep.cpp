@@ -71,6 +71,25 @@ std::unique_ptr<T> Take(TComponent* Read, const QString& Section)
     return std::unique_ptr<T>(Typed);
 }
 
+// Why rewriting the definition that M read would lose something it holds;
+// empty when nothing would be lost.
+QString KeepFileReason(const TPersistenceManager& M, const QString& FileName)
+{
+    if (M.Holders().isEmpty())
+        return M.WasEmpty() ? QString()
+                            : QStringLiteral("'%1' holds no report definition section: the file is left as it was").arg(FileName);
+    if (!M.DuplicateNames().isEmpty()) {
+        const QStringList& Names = M.DuplicateNames();
+        return QStringLiteral("'%1' holds %2 '%3' more than once: the last copy is used, and the file is left as it was")
+            .arg(FileName, Names.size() == 1 ? QStringLiteral("the section") : QStringLiteral("the sections"),
+                 Names.join(QStringLiteral("', '")));
+    }
+    if (M.StrayStartLine() > 0)
+        return QStringLiteral("'%1', line %2 looks like a section start but is not one: the file is left as it was")
+            .arg(FileName, QString::number(M.StrayStartLine()));
+    return QString();
+}
+
 bool IsStringField(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
 // TCurrencyField is a float field as well.
 bool IsFloatField(TFieldType T) { return T == ftFloat || T == ftCurrency; }
@@ -230,7 +249,7 @@ QString TFormCommRep::DisplayName(const QString& Name) { return ::DisplayName(Na
 
 void TFormCommRep::CloseManager()
 {
-    if (FManager)
+    if (FManager && FWriteBack && FKeepFile.isEmpty())
         FManager->Close();
     FManager.reset();
 }
@@ -244,6 +263,11 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
     RegisterReportClasses();
     RegisterDbClasses();
     FManager = std::make_unique<TPersistenceManager>(FileName);
+    FKeepFile = KeepFileReason(*FManager, FileName);
+    // A file that is no definition fails the load below; the others are
+    // used as they are, and the reason they stay so is said.
+    if (!FKeepFile.isEmpty() && !FManager->Holders().isEmpty())
+        FWarnings.append(FKeepFile);
 
     try {
         // 2. Orientation and title.
@@ -257,6 +281,8 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
         // 3. The query is the one section a report cannot do without.
         Read = nullptr;
         if (!FManager->GetObject(QStringLiteral("TheQuery"), Read)) {
+            if (FManager->Holders().isEmpty())
+                FLoadError = QStringLiteral("'%1' holds no report definition section").arg(FileName);
             CloseManager();
             ShowMessage(QStringLiteral("Probleme - Configurare Raport"));
             return false;
@@ -284,6 +310,9 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
         Read = nullptr;
         if (FManager->GetObject(QStringLiteral("TheSummaryDescr"), Read)) {
             std::unique_ptr<TComponent> Edit(Read);
+            if (!Edit || Edit->ClassName() != QLatin1String("TEdit"))
+                throw EReadError(QStringLiteral("Section 'TheSummaryDescr' holds a %1")
+                                     .arg(Edit ? Edit->ClassName() : QStringLiteral("nothing")));
             QRLabelTotal->Caption = EditText(*Edit);
             SummaryWanted = true;
         } else {
@@ -543,12 +572,18 @@ void TFormCommRep::Close()
 void TFormCommRep::FormClose()
 {
     FClosed = true;
-    if (FLoaded) {
+    if (FLoaded && FWriteBack && FKeepFile.isEmpty()) {
         FManager = std::make_unique<TPersistenceManager>(FFileName);
-        FManager->PutObject(QStringLiteral("TheReport"), *QuickRepCommon);
-        FManager->PutObject(QStringLiteral("TheQuery"), *QueryData);
-        FManager->PutObject(QStringLiteral("TheGridHeader"), *QRPrintableGrid1);
-        FManager->PutObject(QStringLiteral("TheGridDetail"), *QRPrintableGrid2);
+        // The file is read again: what it holds now decides.
+        FKeepFile = KeepFileReason(*FManager, FFileName);
+        if (FKeepFile.isEmpty()) {
+            FManager->PutObject(QStringLiteral("TheReport"), *QuickRepCommon);
+            FManager->PutObject(QStringLiteral("TheQuery"), *QueryData);
+            FManager->PutObject(QStringLiteral("TheGridHeader"), *QRPrintableGrid1);
+            FManager->PutObject(QStringLiteral("TheGridDetail"), *QRPrintableGrid2);
+        } else {
+            FWarnings.append(FKeepFile);
+        }
         CloseManager();
     }
     FColumnLefts.clear();

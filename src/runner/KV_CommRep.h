@@ -11,6 +11,15 @@
 // keeping every other section), then free. Freeing without Close() writes
 // nothing.
 //
+// The definition is only written when rewriting it loses nothing it holds:
+// a file without a single section is not a definition (the load fails, and
+// the file is left as it was); a file holding a section more than once
+// (the load uses the last copy) or a line that looks like a section start
+// but is not read as one is used as it is and never written. The reason is
+// added to Warnings(); the windows show it nowhere, the command line prints
+// it. SetWriteBack(false) keeps the definition from being opened for
+// writing at all.
+//
 // Template (pixels at 96 per inch relative to the band; portrait bands are
 // 718 wide): A4 portrait, millimetres, 10 mm margins, Arial 10, data set
 // QueryData, page header on every page, nothing printed when empty.
@@ -110,8 +119,16 @@ public:
     // The total templates (owned by the form), in the order of the fields.
     QList<TQRDBCalc*>& Totals() { return FTotals; }
     // The error that ended the last LoadReport in steps 2 to 12 (shown by
-    // no message box), empty when there was none. The command line prints it.
+    // no message box), or the reason a file is no definition (after
+    // "Probleme - Configurare Raport"); empty when there was none. The
+    // command line prints it.
     const QString& LoadError() const { return FLoadError; }
+    // False: neither the load nor Close() writes the definition. True at first.
+    void SetWriteBack(bool AWriteBack) { FWriteBack = AWriteBack; }
+    bool WriteBack() const { return FWriteBack; }
+    // Why the definition was left as it was although it would have been
+    // written, in the order found.
+    const QStringList& Warnings() const { return FWarnings; }
 
 private:
     void CloseManager();
@@ -122,7 +139,10 @@ private:
     QList<TQRDBCalc*> FTotals; // total templates from the "Summ" sections, owned by the form
     bool FLoaded = false;      // the load reached the prompting: closing writes back
     bool FClosed = false;
+    bool FWriteBack = true;
     QString FLoadError;
+    QString FKeepFile; // why the definition must not be rewritten; empty: it may
+    QStringList FWarnings;
 };
 
 // The runner form in use, set and cleared by the flow that creates it.

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <memory>
@@ -34,8 +35,59 @@ int Fail(QTextStream& Err, const QString& Message, int Status = 1)
     return Status;
 }
 
+// Where writing Path lands: links followed, as a canonical path (for a file
+// not there yet, its folder's canonical path and its name).
+QString Resolved(const QString& Path)
+{
+    QString P = QFileInfo(Path).absoluteFilePath();
+    for (int Hops = 0; Hops < 40; ++Hops) {
+        const QFileInfo Info(P);
+        if (Info.exists())
+            return Info.canonicalFilePath();
+        if (!Info.isSymLink())
+            break;
+        P = Info.symLinkTarget(); // a link to nothing yet: where it points
+    }
+    const QFileInfo Info(P);
+    const QString Folder = QFileInfo(Info.absolutePath()).canonicalFilePath();
+    return (Folder.isEmpty() ? Info.absolutePath() : Folder) + QLatin1Char('/') + Info.fileName();
+}
+
+// A Paradox table's files: data, memos, primary and secondary indexes,
+// validity checks, table view, family.
+bool IsTableFileName(const QString& Name)
+{
+    static const QRegularExpression Table(QStringLiteral("\\.(db|mb|px|val|tv|fam|[xy][0-9a-f]{2}|[xy]g[0-9a-f])$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return Table.match(Name).hasMatch();
+}
+
+// Refuses an output that would be written over the definition or over a
+// table of the data folder, whatever link or name leads there.
+struct TOutputGuard {
+    QString DefinitionFile; // as given
+    QString DataDir;        // as given
+    QString Definition;     // canonical
+    QString Data;           // canonical
+
+    TOutputGuard(const QString& ADefinitionFile, const QString& ADataDir)
+        : DefinitionFile(ADefinitionFile), DataDir(ADataDir), Definition(Resolved(ADefinitionFile)),
+          Data(QFileInfo(ADataDir).canonicalFilePath())
+    {
+    }
+    void Check(const QString& Output) const
+    {
+        const QString Target = Resolved(Output);
+        if (Target == Definition)
+            throw Exception(QStringLiteral("cannot write '%1': it is the report definition '%2'").arg(Output, DefinitionFile));
+        const QFileInfo Info(Target);
+        if (Info.absolutePath() == Data && IsTableFileName(Info.fileName()))
+            throw Exception(QStringLiteral("cannot write '%1': it is a table of the data folder '%2'").arg(Output, DataDir));
+    }
+};
+
 // The written files, for stdout.
-QStringList WriteOutput(TQuickRep& Report, const QString& OutputFile)
+QStringList WriteOutput(TQuickRep& Report, const QString& OutputFile, const TOutputGuard& Guard)
 {
     const QString Ext = QFileInfo(OutputFile).suffix().toLower();
     if (Ext == QLatin1String("pdf")) {
@@ -53,10 +105,11 @@ QStringList WriteOutput(TQuickRep& Report, const QString& OutputFile)
         const QFileInfo Info(OutputFile);
         const QString Stem = Info.dir().filePath(Info.completeBaseName());
         for (int I = 0; I < Report.PageCount(); ++I) {
-            const QString Name = I == 0 ? OutputFile : QStringLiteral("%1-%2.png").arg(Stem).arg(I + 1);
-            TQRPainter::SavePng(Report.Pages().at(I), Name);
-            Written.append(Name);
+            Written.append(I == 0 ? OutputFile : QStringLiteral("%1-%2.png").arg(Stem).arg(I + 1));
+            Guard.Check(Written.last());
         }
+        for (int I = 0; I < Report.PageCount(); ++I)
+            TQRPainter::SavePng(Report.Pages().at(I), Written.at(I));
         return Written;
     }
     for (const TQRExportFilterLibrary::TEntry& E : TQRExportFilterLibrary::Instance().Filters())
@@ -106,6 +159,13 @@ struct TRunnerHolder {
     TFormCommRep* Form = nullptr;
     bool WriteBack = true;
     bool WrittenBack = false;
+    qsizetype Warned = 0;
+    // The runner's warnings not said yet.
+    void Warn()
+    {
+        for (; Form && Warned < Form->Warnings().size(); ++Warned)
+            Fail(Err, QStringLiteral("warning: ") + Form->Warnings().at(Warned));
+    }
     // False (and the reason on stderr) when the definition could not be written.
     bool DoWriteBack()
     {
@@ -119,6 +179,7 @@ struct TRunnerHolder {
             Fail(Err, QStringLiteral("the definition could not be written back: %1").arg(E.Message()));
             return false;
         }
+        Warn();
         return true;
     }
     ~TRunnerHolder()
@@ -153,11 +214,20 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         Err << THeadlessOptions::Usage();
         return 2;
     }
-    // A mistyped name must not leave an empty definition behind.
-    if (!QFileInfo(O.DefinitionFile).isFile())
+    // A mistyped name must not leave an empty definition behind; a name
+    // that is there but no regular file is the manager's to refuse.
+    if (!QFileInfo::exists(O.DefinitionFile))
         return Fail(Err, QStringLiteral("no definition file '%1'").arg(O.DefinitionFile));
     if (!QFileInfo(O.DataDir).isDir())
         return Fail(Err, QStringLiteral("no data directory '%1'").arg(O.DataDir));
+    const TOutputGuard Guard(O.DefinitionFile, O.DataDir);
+    if (!O.Print) {
+        try {
+            Guard.Check(O.OutputFile);
+        } catch (const Exception& E) {
+            return Fail(Err, E.Message());
+        }
+    }
 
     RegisterExportFilters();
     // The date dialog is answered in this format; a two-digit year format
@@ -183,10 +253,12 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         TRunnerHolder Runner{Err};
         Runner.WriteBack = O.WriteBack;
         Runner.Form = new TFormCommRep(Application());
+        Runner.Form->SetWriteBack(O.WriteBack);
         FormCommRep = Runner.Form;
         TFormCommRep& Form = *Runner.Form;
 
         const bool Ready = Form.LoadReport(QString(), O.DefinitionFile);
+        Runner.Warn();
         for (const QString& Name : Answers.UnusedNames()) {
             const TParam* P = Form.QueryData->Params().FindParam(Name);
             if (P && P->DataType() == ftDate && Name == QLatin1String("TODAY"))
@@ -224,7 +296,7 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         if (O.Print) {
             PrintReport(*Form.QuickRepCommon, O, Out);
         } else {
-            for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile))
+            for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile, Guard))
                 Out << Name << Qt::endl;
         }
         // The report is made; a definition that could not keep this run's

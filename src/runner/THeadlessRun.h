@@ -6,7 +6,11 @@
 // our page file, or the extension of a registered export filter such as
 // .html and .csv) or on a printer. Afterwards the definition is written back
 // (it keeps the orientation and the parameter values of this run) unless
-// --no-write-back was given.
+// --no-write-back was given, which keeps the definition from being opened
+// for writing at all. A definition that would lose something by being
+// rewritten is left as it was, with a warning (see TFormCommRep). An output
+// that is, after following links, the definition itself or a table file of
+// the data folder is refused before anything is read or written.
 //
 // Messages go to stderr, "calvoro: " first; the written files are named on
 // stdout. Exit status: 0 when the output was made, 1 when the run failed

@@ -6,9 +6,11 @@
 #include "platform/components/TComponent.h"
 #include "platform/components/TComponentStream.h"
 #include "platform/components/TFileWriter.h"
+#include "platform/components/TRegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +43,35 @@ QList<QByteArray> SplitLines(const QByteArray& Text)
 }
 
 QString Native(const QString& Path) { return QFileInfo(Path).absoluteFilePath(); }
+
+// The marker itself, or the marker followed by blanks (an editor's leftover).
+bool IsMarker(const QByteArray& Line, const char* Marker)
+{
+    qsizetype N = Line.size();
+    while (N > 0 && (Line[N - 1] == ' ' || Line[N - 1] == '\t'))
+        --N;
+    return QByteArrayView(Line.constData(), N) == QByteArrayView(Marker);
+}
+
+// A line that a reader would take for a start marker but that is not one:
+// the same words in another case, or with blanks before them.
+bool LooksLikeStart(const QByteArray& Line)
+{
+    return Line.trimmed().compare(QByteArrayView(TPersistenceManager::StartMarker), Qt::CaseInsensitive) == 0;
+}
+
+// The bytes of a section name; a character the code page cannot hold is
+// refused rather than written as something else.
+QByteArray EncodeName(const TCodePage& CP, const QString& Name)
+{
+    const qsizetype Bad = CP.FirstUnrepresentable(Name);
+    if (Bad >= 0) {
+        const qsizetype Length = Name[Bad].isHighSurrogate() && Bad + 1 < Name.size() ? 2 : 1;
+        throw EConvertError(QStringLiteral("The section name '%1' cannot be written: the code page %2 has no '%3'")
+                                .arg(Name, CP.Name(), Name.mid(Bad, Length)));
+    }
+    return CP.Encode(CP.Representable(Name));
+}
 
 } // namespace
 
@@ -94,40 +125,44 @@ TPersistenceManager::TPersistenceManager(const QString& APath)
 
 void TPersistenceManager::Load()
 {
-    QFile F(FFileName);
-    if (!F.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot read file '%1': %2").arg(Native(FFileName), F.errorString()));
-    // A definition is a few kilobytes; a file this large is not one, and
+    // A definition is a few kilobytes; a file past the bound is not one, and
     // holding it (and its sections, and their components) could exhaust
-    // memory.
-    if (F.size() > MaxFileSize)
-        throw EInOutError(QStringLiteral("Cannot read file '%1': the file is larger than %2 MB")
-                              .arg(Native(FFileName))
-                              .arg(MaxFileSize >> 20));
-    const QByteArray Text = F.readAll();
-    if (F.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read file '%1': %2").arg(Native(FFileName), F.errorString()));
+    // memory. Only a regular file is read: a FIFO or a device is refused
+    // rather than waited on or read without end.
+    QByteArray Text = ReadRegularFile(FFileName, MaxFileSize);
+    FWasEmpty = Text.isEmpty();
+    // A byte-order mark is an editor's, not part of the first line.
+    if (Text.startsWith("\xEF\xBB\xBF"))
+        Text.remove(0, 3);
     const QList<QByteArray> Lines = SplitLines(Text);
     const TCodePage& CP = TCodePage::Current();
     for (qsizetype I = 0; I < Lines.size(); ++I) {
-        if (Lines[I] != StartMarker)
+        if (!IsMarker(Lines[I], StartMarker)) {
+            if (FStrayStartLine == 0 && LooksLikeStart(Lines[I]))
+                FStrayStartLine = int(I + 1);
             continue;
+        }
         // ReadSection: the next line is the name, whatever it holds; then
         // every line up to the end marker or the end of the file.
         ObjectHolder H;
         ++I;
         if (I < Lines.size())
             H.Name = CP.Decode(Lines[I]);
-        for (++I; I < Lines.size() && Lines[I] != EndMarker; ++I)
+        H.FirstLine = int(I + 2);
+        for (++I; I < Lines.size() && !IsMarker(Lines[I], EndMarker); ++I)
             H.Lines.append(Lines[I]);
+        if (IndexOf(H.Name) >= 0 && !FDuplicateNames.contains(H.Name))
+            FDuplicateNames.append(H.Name);
         Hold(std::move(H));
     }
 }
 
 int TPersistenceManager::IndexOf(const QString& Name) const
 {
+    // Names are held as the code page writes them.
+    const QString Held = TCodePage::Current().Representable(Name);
     for (int I = 0; I < FHolders.size(); ++I)
-        if (FHolders[I].Name == Name)
+        if (FHolders[I].Name == Held)
             return I;
     return -1;
 }
@@ -156,18 +191,34 @@ QByteArray TPersistenceManager::SectionText(const QString& Name) const
 
 bool TPersistenceManager::GetObject(const QString& Name, TComponent*& Component)
 {
-    if (IndexOf(Name) < 0)
+    const int I = IndexOf(Name);
+    if (I < 0)
         return false;
-    Component = TComponentStream::TextToComponent(SectionText(Name), nullptr);
+    try {
+        Component = TComponentStream::TextToComponent(SectionText(Name), nullptr);
+    } catch (const EReadError& E) {
+        // The streaming counts the lines of the section; the reader of the
+        // error has the file in front of them.
+        static const QRegularExpression At(QStringLiteral("^Line (\\d+): (.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch M = At.match(E.Message());
+        if (!M.hasMatch())
+            throw;
+        const qint64 Line = qint64(FHolders[I].FirstLine) + M.captured(1).toLongLong() - 1;
+        throw EReadError(QStringLiteral("%1, line %2: %3").arg(FHolders[I].Name, QString::number(Line), M.captured(2)));
+    }
     return true;
 }
 
 bool TPersistenceManager::PutObject(const QString& Name, const TComponent& Component)
 {
+    const TCodePage& CP = TCodePage::Current();
+    EncodeName(CP, Name);
     ObjectHolder H;
-    H.Name = Name;
+    H.Name = CP.Representable(Name);
     H.Lines = SplitLines(TComponentStream::ComponentToText(Component));
     Hold(std::move(H));
+    FPut = true;
     return true;
 }
 
@@ -178,7 +229,7 @@ void TPersistenceManager::Save()
     for (const ObjectHolder& H : FHolders) {
         Text.append(StartMarker);
         Text.append("\r\n");
-        Text.append(CP.Encode(H.Name));
+        Text.append(EncodeName(CP, H.Name));
         Text.append("\r\n");
         for (const QByteArray& L : H.Lines) {
             Text.append(L);
@@ -192,4 +243,11 @@ void TPersistenceManager::Save()
     F.Commit();
 }
 
-void TPersistenceManager::Close() { Save(); }
+void TPersistenceManager::Close()
+{
+    // A file without a single section is not a definition (or an empty
+    // one): with nothing put there is nothing to write, and it stays as it is.
+    if (FHolders.isEmpty() && !FPut)
+        return;
+    Save();
+}

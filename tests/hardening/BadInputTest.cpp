@@ -277,7 +277,7 @@ QByteArray Garbage()
 struct TDefinitionFault {
     const char* Label;
     std::function<QByteArray()> File;
-    const char* Message;  // GetObject("TheQuery")'s error; empty when it reads
+    const char* Message;  // GetObject("TheQuery")'s error, at a line of the file; empty when it reads
     const char* Class;    // the class GetObject gives when it reads; empty when the section is missing
     const char* ShowError; // what "calvoro show" says after "calvoro: "; empty when it succeeds
 };
@@ -329,24 +329,24 @@ INSTANTIATE_TEST_SUITE_P(
                          "", "TQuery", ""},
         TDefinitionFault{"MissingEndMarkerAndCutShort",
                          [] { return QueryText(QStringLiteral("SELECT 1")).left(60).prepend("TORVANE RESOURCE START\r\nTheQuery\r\n"); },
-                         "Line 4: 'end' expected", "", "section 'TheQuery': Line 4: 'end' expected"},
+                         "TheQuery, line 6: 'end' expected", "", "section 'TheQuery': Line 4: 'end' expected"},
         TDefinitionFault{"SectionOfTheWrongClass",
                          [] { return Section("TheQuery", "object QuickRepTmpl: TQuickRep\r\n  ReportTitle = 'T'\r\nend\r\n"); },
                          "", "TQuickRep", ""},
         TDefinitionFault{"ClassNotRegistered", [] { return Section("TheQuery", "object Q: TNoSuchQuery\r\nend\r\n"); },
-                         "Line 1: class 'TNoSuchQuery' is not registered", "", ""},
+                         "TheQuery, line 3: class 'TNoSuchQuery' is not registered", "", ""},
         TDefinitionFault{"PropertyOfTheWrongKind",
                          [] { return Section("TheQuery", "object Q: TQuery\r\n  SQL.Strings = 12\r\nend\r\n"); },
-                         "Line 2: invalid value for property 'SQL.Strings': list of strings expected", "", ""},
+                         "TheQuery, line 4: invalid value for property 'SQL.Strings': list of strings expected", "", ""},
         TDefinitionFault{"TenMegabyteString",
                          [] {
                              return Section("TheQuery", "object Q: TQuery\r\n  DatabaseName = '" + QByteArray(10 << 20, 'x')
                                                             + "'\r\nend\r\n");
                          },
                          "", "TQuery", ""},
-        TDefinitionFault{"DeepNesting", [] { return Section("TheQuery", Nested(100000)); }, "Line 202: objects nested too deeply", "",
+        TDefinitionFault{"DeepNesting", [] { return Section("TheQuery", Nested(100000)); }, "TheQuery, line 204: objects nested too deeply", "",
                          "section 'TheQuery': Line 202: objects nested too deeply"},
-        TDefinitionFault{"BinaryGarbage", [] { return Section("TheQuery", Garbage() + "\r\n"); }, "Line 1: 'object' expected", "",
+        TDefinitionFault{"BinaryGarbage", [] { return Section("TheQuery", Garbage() + "\r\n"); }, "TheQuery, line 3: 'object' expected", "",
                          "section 'TheQuery': Line 1: 'object' expected"},
         TDefinitionFault{"BinaryGarbageFile", [] { return Garbage(); }, "", "", ""},
         TDefinitionFault{"EmptyFile", [] { return QByteArray(); }, "", "", ""}),

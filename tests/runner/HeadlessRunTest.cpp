@@ -8,8 +8,45 @@
 #include "platform/printer/TPrinter.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Texts shown as text in failure messages.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
+
+void WriteBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(F.write(Bytes), Bytes.size());
+}
+
+QByteArray SectionBytes(const QByteArray& Name, const QByteArray& Text)
+{
+    return "TORVANE RESOURCE START\r\n" + Name + "\r\n" + Text + "TORVANE RESOURCE END\r\n";
+}
+
+ino_t Inode(const QString& Path)
+{
+    struct stat St {};
+    return ::stat(QFile::encodeName(Path).constData(), &St) == 0 ? St.st_ino : 0;
+}
+
+QStringList SectionNames(const QString& Path)
+{
+    TPersistenceManager M(Path);
+    QStringList Names;
+    for (const ObjectHolder& H : M.Holders())
+        Names.append(H.Name);
+    return Names;
+}
+
+const QStringList Values = {"-p", "Judet=Cluj", "-p", "De_La=2024-01-01"};
 
 class HeadlessRun : public TRunnerFixture {
 protected:
@@ -184,6 +221,206 @@ TEST_F(HeadlessRun, BadArgumentsAndMissingFiles)
     EXPECT_EQ(Errors, QStringLiteral("calvoro: no data directory '%1'\n").arg(Path("lipsa")));
     EXPECT_EQ(RunArgs({File, "-o", Path("b.csv")}), 2);
     EXPECT_TRUE(Errors.startsWith(QStringLiteral("calvoro: no data directory given (--data DIR)\nusage: calvoro run")));
+}
+
+// Files that hold no definition: the run says so and leaves them as they
+// were, with the write-back and without.
+struct TNotADefinition {
+    const char* Label;
+    std::function<QByteArray(const QString& Definition)> Bytes; // empty: the data folder's Clienti.DB itself
+};
+
+class HeadlessRunNotADefinition : public HeadlessRun, public ::testing::WithParamInterface<TNotADefinition> {};
+
+TEST_P(HeadlessRunNotADefinition, FailsAndLeavesTheFile)
+{
+    QString Target = Path(QStringLiteral("Clienti.DB"));
+    if (GetParam().Bytes) {
+        Target = Path(QStringLiteral("x.rpt"));
+        WriteBytes(Target, GetParam().Bytes(File));
+    }
+    const QByteArray Before = FileBytes(Target);
+    for (const QStringList& Extra : {QStringList{}, QStringList{"--no-write-back"}}) {
+        SCOPED_TRACE(Extra.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(RunArgs(QStringList{Target, "--data", Dir.path(), "-o", Path("b.csv")} + Extra), 1);
+        EXPECT_EQ(Errors.toStdString(), QStringLiteral("calvoro: Probleme - Configurare Raport\ncalvoro: the report could not be run: "
+                                         "'%1' holds no report definition section\n")
+                              .arg(Target).toStdString());
+        EXPECT_EQ(FileBytes(Target), Before);
+        EXPECT_FALSE(QFile::exists(Path("b.csv")));
+    }
+}
+
+QByteArray RandomBytes()
+{
+    QByteArray B;
+    quint32 X = 4711;
+    for (int I = 0; I < 4096; ++I) {
+        X = X * 1103515245u + 12345u;
+        B += char(X >> 24);
+    }
+    return B;
+}
+
+// A definition saved by an editor as UTF-16 ("Unicode"): its markers are not ours.
+QByteArray Utf16(const QByteArray& Latin)
+{
+    QByteArray B("\xFF\xFE", 2);
+    for (char C : Latin) {
+        B += C;
+        B += '\0';
+    }
+    return B;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeadlessRunNotADefinition,
+    ::testing::Values(
+        TNotADefinition{"ParadoxTable", {}},
+        TNotADefinition{"Pdf", [](const QString&) { return QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n"); }},
+        TNotADefinition{"Text", [](const QString&) { return QByteArray("Raport lunar\r\nde trimis la contabilitate\r\n"); }},
+        TNotADefinition{"Utf16Definition", [](const QString& D) { return Utf16(FileBytes(D)); }},
+        TNotADefinition{"RandomBytes", [](const QString&) { return RandomBytes(); }},
+        TNotADefinition{"Empty", [](const QString&) { return QByteArray(); }}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+// Markers an editor left a blank after, or a byte-order mark before, are
+// markers: the write-back keeps every section.
+TEST_F(HeadlessRun, WriteBackKeepsSectionsBehindBlankedMarkersAndAByteOrderMark)
+{
+    QByteArray Bytes = FileBytes(File);
+    ASSERT_TRUE(Bytes.contains("TORVANE RESOURCE START\r\nSummSuma\r\n"));
+    Bytes.replace("TORVANE RESOURCE START\r\nSummSuma\r\n", "TORVANE RESOURCE START \r\nSummSuma\r\n");
+    WriteBytes(File, "\xEF\xBB\xBF" + Bytes);
+    ASSERT_EQ(Run(Values + QStringList{"-o", Path("a.csv")}), 0) << Errors.toStdString();
+    EXPECT_EQ(Errors, QString());
+    EXPECT_EQ(SectionNames(File), (QStringList{"TheReport", "TheQuery", "TheGridHeader", "TheGridDetail",
+                                               "TheSummaryDescr", "SummSuma"}));
+    EXPECT_TRUE(FileBytes(File).startsWith("TORVANE RESOURCE START\r\nTheReport\r\n"));
+}
+
+// A file that a rewrite would lose something of is used as it is and not
+// written; stderr says so.
+struct TKeptCase {
+    const char* Label;
+    QByteArray Tail;     // added to the definition
+    const char* Warning; // %1: the definition; %2: the line after the definition's last
+    const char* Caption; // the totals caption the run prints
+};
+
+class HeadlessRunKeepsTheFile : public HeadlessRun, public ::testing::WithParamInterface<TKeptCase> {};
+
+TEST_P(HeadlessRunKeepsTheFile, RunsWithAWarning)
+{
+    const QByteArray Before = FileBytes(File) + GetParam().Tail;
+    const int LineCount = int(FileBytes(File).count("\r\n"));
+    WriteBytes(File, Before);
+    const ino_t Node = Inode(File);
+    ASSERT_EQ(Run(Values + QStringList{"-o", Path("a.csv")}), 0) << Errors.toStdString();
+    EXPECT_EQ(Errors, QStringLiteral("calvoro: warning: ") + QString::fromUtf8(GetParam().Warning).arg(File).arg(LineCount + 1)
+                          + QLatin1Char('\n'));
+    EXPECT_TRUE(Lines(Path("a.csv")).join(QLatin1Char('\n')).contains(QLatin1String(GetParam().Caption)));
+    EXPECT_EQ(FileBytes(File), Before);
+    EXPECT_EQ(Inode(File), Node);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeadlessRunKeepsTheFile,
+    ::testing::Values(
+        // The later copy wins, as the file format says.
+        TKeptCase{"SectionTwice",
+                  SectionBytes("TheSummaryDescr", "object EditSummLabel: TEdit\r\n  Text = 'Suma totala:'\r\nend\r\n"),
+                  "'%1' holds the section 'TheSummaryDescr' more than once: the last copy is used, and the file is left "
+                  "as it was",
+                  "Suma totala:"},
+        TKeptCase{"StartMarkerInOtherCase",
+                  "torvane resource start\r\nSummNume\r\nobject QRDBCalc1: TQRDBCalc\r\nend\r\nTORVANE RESOURCE END\r\n",
+                  "'%1', line %2 looks like a section start but is not one: the file is left as it was", "Total:"}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+// An output that is the definition or a table of the data folder, by its
+// own name, another case of it, or a link, is refused before anything is
+// read or written.
+struct TOutputCase {
+    const char* Label;
+    const char* Output;     // %1: the test's folder (also the data folder)
+    const char* LinkTarget; // the output is made a link to it; nullptr: no link
+    const char* Errors;
+};
+
+class HeadlessRunRefusesOutput : public HeadlessRun, public ::testing::WithParamInterface<TOutputCase> {};
+
+TEST_P(HeadlessRunRefusesOutput, OverTheDefinitionOrATable)
+{
+    const TOutputCase& C = GetParam();
+    const QString Output = QString::fromUtf8(C.Output).arg(Dir.path());
+    if (C.LinkTarget) {
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(C.LinkTarget).arg(Dir.path()), Output));
+    }
+    const QByteArray Definition = FileBytes(File);
+    const QByteArray Table = FileBytes(Path("Clienti.DB"));
+    const QStringList Before = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(Run(Values + QStringList{"-o", Output}), 1);
+    EXPECT_EQ(Errors, QString::fromUtf8(C.Errors).arg(Dir.path()));
+    EXPECT_EQ(this->Output, QString());
+    EXPECT_EQ(FileBytes(File), Definition);
+    EXPECT_EQ(FileBytes(Path("Clienti.DB")), Table);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessRunRefusesOutput,
+    ::testing::Values(
+        TOutputCase{"TheDefinition", "%1/r.rpt", nullptr,
+                    "calvoro: cannot write '%1/r.rpt': it is the report definition '%1/r.rpt'\n"},
+        TOutputCase{"TheDefinitionByAnotherPath", "%1/./r.rpt", nullptr,
+                    "calvoro: cannot write '%1/./r.rpt': it is the report definition '%1/r.rpt'\n"},
+        TOutputCase{"LinkToTheDefinition", "%1/l.csv", "%1/r.rpt",
+                    "calvoro: cannot write '%1/l.csv': it is the report definition '%1/r.rpt'\n"},
+        TOutputCase{"ATableInAnotherCase", "%1/clienti.db", nullptr,
+                    "calvoro: cannot write '%1/clienti.db': it is a table of the data folder '%1'\n"},
+        TOutputCase{"LinkToATable", "%1/t.csv", "%1/Clienti.DB",
+                    "calvoro: cannot write '%1/t.csv': it is a table of the data folder '%1'\n"},
+        TOutputCase{"LinkToAnIndexNotThereYet", "%1/i.csv", "Clienti.PX",
+                    "calvoro: cannot write '%1/i.csv': it is a table of the data folder '%1'\n"}),
+    [](const auto& Info) { return std::string(Info.param.Label); });
+
+// Without the write-back the definition is only read: a read-only file in a
+// read-only folder runs, and the file is not replaced by a copy.
+TEST_F(HeadlessRun, NoWriteBackOnlyReadsTheDefinition)
+{
+    QTemporaryDir Defs;
+    const QString ReadOnly = Defs.filePath(QStringLiteral("r.rpt"));
+    ASSERT_TRUE(QFile::copy(File, ReadOnly));
+    const QByteArray Before = FileBytes(ReadOnly);
+    const ino_t Node = Inode(ReadOnly);
+    ASSERT_EQ(::chmod(QFile::encodeName(ReadOnly).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Defs.path()).constData(), 0555), 0);
+    const int Status = RunArgs(QStringList{ReadOnly, "--data", Dir.path()} + Values
+                               + QStringList{"-o", Path("a.csv"), "--no-write-back"});
+    ::chmod(QFile::encodeName(Defs.path()).constData(), 0755);
+    EXPECT_EQ(Status, 0) << Errors.toStdString();
+    EXPECT_EQ(Errors, QString());
+    EXPECT_EQ(FileBytes(ReadOnly), Before);
+    EXPECT_EQ(Inode(ReadOnly), Node);
+    EXPECT_EQ(QDir(Defs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"r.rpt"});
+}
+
+// A definition that is a device or a FIFO is refused at once, not read
+// without end or waited on.
+TEST_F(HeadlessRun, DefinitionThatIsNoRegularFileIsRefused)
+{
+    const QString Fifo = Path(QStringLiteral("fifo.rpt"));
+    const QString Zero = Path(QStringLiteral("zero.rpt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Zero));
+    for (const QString& Definition : {Fifo, Zero}) {
+        SCOPED_TRACE(Definition.toStdString());
+        EXPECT_EQ(RunArgs(QStringList{Definition, "--data", Dir.path()} + Values + QStringList{"-o", Path("b.csv")}), 1);
+        EXPECT_EQ(Errors, QStringLiteral("calvoro: %1 is not a regular file\n").arg(Definition));
+        EXPECT_FALSE(QFile::exists(Path("b.csv")));
+    }
+    EXPECT_TRUE(QFileInfo(Zero).isSymLink());
 }
 
 } // namespace

@@ -144,6 +144,7 @@ TEST_F(LoadReport, NoTheQueryTellsAndLeavesTheFileAsItWas)
 struct TBrokenCase {
     const char* Label;
     TDefinition Definition;
+    const char* Error = nullptr; // the load error; nullptr: any
 };
 
 class LoadReportBroken : public LoadReport, public ::testing::WithParamInterface<TBrokenCase> {};
@@ -156,6 +157,9 @@ TEST_P(LoadReportBroken, FailsSilentlyAndWritesNothing)
     EXPECT_FALSE(F.LoadReport(QString(), File)); // the script fails the test on any message
     EXPECT_FALSE(F.QueryData->Active());
     EXPECT_FALSE(F.LoadError().isEmpty());
+    if (GetParam().Error) {
+        EXPECT_EQ(F.LoadError(), QString::fromUtf8(GetParam().Error));
+    }
     Finish();
     EXPECT_EQ(FileBytes(File), Before);
 }
@@ -170,7 +174,13 @@ TDefinition Broken(void (*Change)(TDefinition&))
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadReportBroken,
     ::testing::Values(
-        TBrokenCase{"WrongClassInASection", Broken([](TDefinition& D) { D.HeaderGridIsLabel = true; })},
+        TBrokenCase{"WrongClassInASection", Broken([](TDefinition& D) { D.HeaderGridIsLabel = true; }),
+                    "Section 'TheGridHeader' holds a TQRLabel"},
+        TBrokenCase{"QueryAsTheTotalsCaption", Broken([](TDefinition& D) {
+                        D.SummaryDescr = QStringLiteral("SELECT 1");
+                        D.SummaryDescrIsQuery = true;
+                    }),
+                    "Section 'TheSummaryDescr' holds a TQuery"},
         TBrokenCase{"BadStatement", Broken([](TDefinition& D) { D.Sql = QStringLiteral("SELECT FROM WHERE"); })},
         TBrokenCase{"MissingTable", Broken([](TDefinition& D) { D.Sql = QStringLiteral("SELECT A FROM Lipsa"); })},
         TBrokenCase{"UntypedParameter", Broken([](TDefinition& D) {

@@ -25,6 +25,7 @@ struct TDefinition {
     bool HasGrids = true;
     bool HeaderGridIsLabel = false; // a section holding a component of the wrong class
     QString SummaryDescr;           // empty: no "TheSummaryDescr"
+    bool SummaryDescrIsQuery = false; // "TheSummaryDescr" holds a query, not an edit box
     QStringList Totals;             // "Summ" sections
 
     void Write(const QString& Path) const
@@ -61,7 +62,11 @@ struct TDefinition {
             }
             Manager.PutObject(QStringLiteral("TheGridDetail"), Grid);
         }
-        if (!SummaryDescr.isEmpty()) {
+        if (SummaryDescrIsQuery) {
+            TQuery Query;
+            Query.SetSQLText(SummaryDescr);
+            Manager.PutObject(QStringLiteral("TheSummaryDescr"), Query);
+        } else if (!SummaryDescr.isEmpty()) {
             TGenericComponent Edit(QStringLiteral("TEdit"));
             Edit.SetName(QStringLiteral("EditSummLabel"));
             Edit.StreamExtras().push_back(

@@ -8,13 +8,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Byte texts shown as text in failure messages.
 inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
@@ -33,6 +37,25 @@ void WriteAll(const QString& Path, const QByteArray& Bytes)
     QFile F(Path);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
     F.write(Bytes);
+}
+
+// The bytes of a literal, NULs included.
+template <size_t N>
+QByteArray Raw(const char (&Text)[N])
+{
+    return QByteArray(Text, qsizetype(N - 1));
+}
+
+// A text as UTF-16, little-endian (as Windows editors save "Unicode").
+template <size_t N>
+QByteArray Utf16(const char16_t (&Text)[N])
+{
+    QByteArray B;
+    for (size_t I = 0; I + 1 < N; ++I) {
+        B += char(Text[I] & 0xFF);
+        B += char(Text[I] >> 8);
+    }
+    return B;
 }
 
 const QByteArray Start = "TORVANE RESOURCE START";
@@ -90,10 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A", "B"}, Section("A", {"1"}) + Section("B", {"2"})},
         TFileCase{"MissingEndTakesTheRest", Section("A", {"1"}) + Start + "\r\nB\r\nx\r\n" + Start + "\r\ny\r\n",
                   {"A", "B"}, Section("A", {"1"}) + Section("B", {"x", Start, "y"})},
-        // Markers are matched whole and in the same case.
-        TFileCase{"MarkerWithTrailingBlank", Start + " \r\nX\r\n" + Section("A", {End + " ", "torvane resource end"}),
-                  {"A"}, Section("A", {End + " ", "torvane resource end"})},
-        TFileCase{"LowerCaseStartIsSkipped", "torvane resource start\r\nX\r\n" + End + "\r\n", {}, ""},
+        // Markers are matched whole and in the same case; trailing blanks
+        // are an editor's and do not count.
+        TFileCase{"MarkersWithTrailingBlanks", Start + " \r\nA\r\n1\r\n" + End + "\t \r\n" + Start + "\t\r\nB\r\n" + End,
+                  {"A", "B"}, Section("A", {"1"}) + Section("B", {})},
+        TFileCase{"ByteOrderMarkBeforeTheFirstMarker", "\xEF\xBB\xBF" + Section("A", {"1"}), {"A"}, Section("A", {"1"})},
+        TFileCase{"OtherCaseAndLeadingBlankAreContent", Section("A", {"torvane resource end", " " + End}), {"A"},
+                  Section("A", {"torvane resource end", " " + End})},
+        TFileCase{"LowerCaseStartIsSkipped",
+                  "torvane resource start\r\nX\r\n" + End + "\r\n" + Section("A", {"1"}), {"A"}, Section("A", {"1"})},
+        // A file without a single section is not a definition: Close leaves it.
+        TFileCase{"NoSectionIsLeftAsItWas", "torvane resource start\r\nX\r\n" + End + "\r\n", {},
+                  "torvane resource start\r\nX\r\n" + End + "\r\n"},
+        TFileCase{"PdfIsLeftAsItWas", Raw("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n\x00\x01stream\r\n"), {},
+                  Raw("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n\x00\x01stream\r\n")},
+        TFileCase{"Utf16DefinitionIsNoDefinition",
+                  Utf16(u"\uFEFFTORVANE RESOURCE START\r\nA\r\n"),
+                  {}, Utf16(u"\uFEFFTORVANE RESOURCE START\r\nA\r\n")},
         TFileCase{"LaterDuplicateWinsAtTheEarlierPlace",
                   Section("A", {"old"}) + Section("B", {"b"}) + Section("A", {"new", "er"}), {"A", "B"},
                   Section("A", {"new", "er"}) + Section("B", {"b"})},
@@ -150,9 +186,62 @@ TEST_F(PersistenceManager, FolderInPlaceOfTheFileIsAnInOutError)
         TPersistenceManager M(Path);
         FAIL() << "no error";
     } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': file to open is a directory").arg(Path));
+        EXPECT_EQ(E.Message(), QStringLiteral("%1 is not a regular file").arg(Path));
     }
 }
+
+// What a definition's name may stand for besides a file: each is refused at
+// once, without waiting for a writer or reading without end, and is left
+// as it was.
+struct TSpecialCase {
+    const char* Title;
+    std::function<bool(const QString& Path, const QString& Folder)> Make; // false: cannot be made here
+};
+
+std::ostream& operator<<(std::ostream& Out, const TSpecialCase& C) { return Out << C.Title; }
+
+class PersistenceManagerSpecial : public testing::TestWithParam<TSpecialCase> {};
+
+TEST_P(PersistenceManagerSpecial, IsNotARegularFile)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("def.rpt"));
+    if (!GetParam().Make(Path, Dir.path()))
+        GTEST_SKIP() << "cannot be made on this system";
+    try {
+        TPersistenceManager M(Path);
+        FAIL() << "no error";
+    } catch (const EInOutError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("%1 is not a regular file").arg(Path));
+    }
+    EXPECT_TRUE(QFileInfo(Path).isSymLink() || !QFileInfo(Path).isFile());
+}
+
+int PipeReadEnd()
+{
+    static int Fds[2] = {-1, -1};
+    if (Fds[0] < 0 && ::pipe(Fds) != 0)
+        return -1;
+    return Fds[0]; // the write end stays open: a read would wait for ever
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PersistenceManagerSpecial,
+    testing::Values(
+        TSpecialCase{"LinkToDevZero", [](const QString& P, const QString&) { return QFile::link("/dev/zero", P); }},
+        TSpecialCase{"Fifo", [](const QString& P, const QString&) { return ::mkfifo(QFile::encodeName(P), 0600) == 0; }},
+        TSpecialCase{"LinkToAFifo",
+                     [](const QString& P, const QString& D) {
+                         const QString Fifo = D + QStringLiteral("/fifo");
+                         return ::mkfifo(QFile::encodeName(Fifo), 0600) == 0 && QFile::link(Fifo, P);
+                     }},
+        // A /proc entry that stands for a pipe with a writer that never writes.
+        TSpecialCase{"LinkToAProcPipe",
+                     [](const QString& P, const QString&) {
+                         const int Fd = PipeReadEnd();
+                         return Fd >= 0 && QFile::link(QStringLiteral("/proc/self/fd/%1").arg(Fd), P);
+                     }}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
 
 TEST_F(PersistenceManager, PutReplacesInPlaceAndAppendsNewNames)
 {
@@ -166,6 +255,68 @@ TEST_F(PersistenceManager, PutReplacesInPlaceAndAppendsNewNames)
     const QList<QByteArray> EditText = {"object EditSummLabel: TEdit", "end"};
     EXPECT_EQ(ReadAll(Path), Section("TheReport", EditText) + Section("TheQuery", {"y"})
                                  + Section("TheSummaryDescr", EditText));
+}
+
+// Code page 1250 has s and t with cedilla only: the comma-below letters a
+// keyboard types are held and written as those, so two totals whose names
+// differ in them stay two sections and each is found under its own name.
+TEST_F(PersistenceManager, SectionNamesWithCommaBelowReadBackAsWritten)
+{
+    WriteAll(Path, Section("TheQuery", {"y"}));
+    TGenericComponent Calc(QStringLiteral("TQRDBCalc"));
+    {
+        TPersistenceManager M(Path);
+        M.PutObject(QString::fromUtf8("SummPre\u0219"), Calc); // ș
+        M.PutObject(QString::fromUtf8("SummPre\u021B"), Calc); // ț
+        M.Close();
+    }
+    EXPECT_EQ(ReadAll(Path), Section("TheQuery", {"y"}) + Section("SummPre\xBA", {"object TQRDBCalc", "end"})
+                                 + Section("SummPre\xFE", {"object TQRDBCalc", "end"}));
+    TPersistenceManager M(Path);
+    ASSERT_EQ(M.Holders().size(), 3);
+    EXPECT_EQ(M.Holders()[1].Name, QString::fromUtf8("SummPre\u015F"));
+    EXPECT_EQ(M.Holders()[2].Name, QString::fromUtf8("SummPre\u0163"));
+    for (const char* Name : {"SummPre\u0219", "SummPre\u021B", "SummPre\u015F", "SummPre\u0163"}) {
+        TComponent* Out = nullptr;
+        EXPECT_TRUE(M.GetObject(QString::fromUtf8(Name), Out)) << Name;
+        delete Out;
+    }
+    EXPECT_TRUE(M.DuplicateNames().isEmpty());
+}
+
+TEST_F(PersistenceManager, SectionNameTheCodePageCannotHoldIsRefused)
+{
+    const QByteArray Before = Section("TheQuery", {"y"});
+    WriteAll(Path, Before);
+    TPersistenceManager M(Path);
+    const QString Name = QString::fromUtf8("SummNum\u0103r\u4E2D"); // ă is in the code page, 中 is not
+    try {
+        M.PutObject(Name, TGenericComponent(QStringLiteral("TQRDBCalc")));
+        FAIL() << "no error";
+    } catch (const EConvertError& E) {
+        EXPECT_EQ(E.Message(), QString::fromUtf8("The section name 'SummNum\u0103r\u4E2D' cannot be written: the code "
+                                                 "page CP1250 has no '\u4E2D'"));
+    }
+    EXPECT_EQ(M.Holders().size(), 1);
+    M.Close();
+    EXPECT_EQ(ReadAll(Path), Before);
+}
+
+// What a rewrite would lose: the earlier copies of a section held twice,
+// and what follows a line that looks like a start marker but is not one.
+TEST_F(PersistenceManager, SaysWhatARewriteWouldDrop)
+{
+    WriteAll(Path, Section("A", {"1"}) + Section("B", {"2"}) + Section("A", {"3"}) + "  torvane resource start\r\nC\r\n"
+                       + Section("B", {"4"}) + Section("A", {"5"}));
+    TPersistenceManager M(Path);
+    EXPECT_EQ(M.DuplicateNames(), (QStringList{"A", "B"}));
+    EXPECT_EQ(M.StrayStartLine(), 13);
+    EXPECT_FALSE(M.WasEmpty());
+
+    WriteAll(Path, Section("A", {"1"}));
+    TPersistenceManager Clean(Path);
+    EXPECT_TRUE(Clean.DuplicateNames().isEmpty());
+    EXPECT_EQ(Clean.StrayStartLine(), 0);
 }
 
 TEST_F(PersistenceManager, GetObjectOfAMissingSectionLeavesTheArgument)
@@ -190,19 +341,50 @@ TEST_F(PersistenceManager, GetObjectGivesAComponentWithoutOwner)
               QStringLiteral("Total"));
 }
 
-TEST_F(PersistenceManager, UnregisteredClassIsTheStreamingError)
+// Streaming errors name the section and count the lines of the file.
+struct TStreamErrorCase {
+    const char* Title;
+    QByteArray File;
+    const char* Section;
+    const char* Message;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TStreamErrorCase& C) { return Out << C.Title; }
+
+class PersistenceManagerStreamError : public testing::TestWithParam<TStreamErrorCase> {};
+
+TEST_P(PersistenceManagerStreamError, NamesTheSectionAndTheLineOfTheFile)
 {
-    WriteAll(Path, Section("TheReport", {"object QuickRepTmpl: TQuickRep", "  object X: TNoSuchBand", "  end", "end"}));
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("def.rpt"));
+    WriteAll(Path, GetParam().File);
     TPersistenceManager M(Path);
     TComponent* Out = nullptr;
     try {
-        M.GetObject(QStringLiteral("TheReport"), Out);
+        M.GetObject(QString::fromUtf8(GetParam().Section), Out);
         FAIL() << "no error";
     } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Line 2: class 'TNoSuchBand' is not registered"));
+        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message));
     }
     EXPECT_EQ(Out, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PersistenceManagerStreamError,
+    testing::Values(
+        TStreamErrorCase{"UnregisteredClass",
+                         Section("TheReport", {"object QuickRepTmpl: TQuickRep", "  object X: TNoSuchBand", "  end", "end"}),
+                         "TheReport", "TheReport, line 4: class 'TNoSuchBand' is not registered"},
+        // Line 1 start, 2 name, 3-4 the report, 5 end; the query's end
+        // marker is missing, so its section runs into the grid's.
+        TStreamErrorCase{"MissingEndMarker",
+                         Section("TheReport", {"object A: TQuickRep", "end"}) + Start + "\r\nTheQuery\r\nobject Q: TQuery\r\nend\r\n"
+                             + Section("TheGridHeader", {"object G: TQRPrintableGrid", "end"}),
+                         "TheQuery", "TheQuery, line 10: end of text expected"},
+        // A name looked up with comma below finds the cedilla form held.
+        TStreamErrorCase{"CedillaName", Section("Summ\xBA", {"object A: TQuickRep", "  Left 5", "end"}),
+                         "Summ\u0219", "Summ\u015F, line 4: '=' expected"}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
 
 TEST_F(PersistenceManager, DisposedWithoutCloseWritesNothing)
 {

@@ -82,6 +82,34 @@ bool TCodePage::SetCurrent(const QString& Name)
     return true;
 }
 
+char16_t TCodePage::Fallback(char16_t C)
+{
+    switch (C) {
+    case u'\u0218': return u'\u015E';
+    case u'\u0219': return u'\u015F';
+    case u'\u021A': return u'\u0162';
+    case u'\u021B': return u'\u0163';
+    default: return C;
+    }
+}
+
+QString TCodePage::Representable(const QString& Text) const
+{
+    QString R = Text;
+    for (QChar& C : R)
+        if (FromUnicode(C.unicode()) < 0 && FromUnicode(Fallback(C.unicode())) >= 0)
+            C = QChar(Fallback(C.unicode()));
+    return R;
+}
+
+qsizetype TCodePage::FirstUnrepresentable(const QString& Text) const
+{
+    for (qsizetype I = 0; I < Text.size(); ++I)
+        if (FromUnicodeOrFallback(Text[I].unicode()) < 0)
+            return I;
+    return -1;
+}
+
 QString TCodePage::Decode(const char* Data, qsizetype Size) const
 {
     QString R(Size, Qt::Uninitialized);

@@ -29,6 +29,23 @@ public:
         int B = FFromUnicode[C];
         return B == 0 ? -1 : B;
     }
+    // The character written in place of C where a code page lacks C: the
+    // Romanian s and t with comma below become their cedilla forms, which
+    // the old code pages hold (Windows wrote them so); any other is itself.
+    static char16_t Fallback(char16_t C);
+    // The byte of C, else of Fallback(C); -1 when the code page holds neither.
+    int FromUnicodeOrFallback(char16_t C) const
+    {
+        const int B = FromUnicode(C);
+        return B >= 0 ? B : FromUnicode(Fallback(C));
+    }
+    // Text as the code page holds it: each character that the code page
+    // lacks is replaced by its Fallback where the code page has that.
+    // Characters it holds neither way stay as they are.
+    QString Representable(const QString& Text) const;
+    // The index of the first character of Text that the code page holds
+    // neither itself nor by its Fallback; -1 when there is none.
+    qsizetype FirstUnrepresentable(const QString& Text) const;
     QString Decode(const char* Data, qsizetype Size) const;
     QString Decode(const QByteArray& Bytes) const { return Decode(Bytes.constData(), Bytes.size()); }
     // Characters the code page cannot hold become '?'.

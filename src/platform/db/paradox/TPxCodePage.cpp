@@ -1,6 +1,7 @@
 #include "platform/db/paradox/TPxCodePage_p.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TCodePage.h"
 
 #include <QHash>
 
@@ -139,16 +140,7 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
 
 // Romanian s and t with comma below are missing from the old code pages,
 // which have them with a cedilla; Windows wrote them that way.
-char16_t Fallback(char16_t C)
-{
-    switch (C) {
-    case u'\u0218': return u'\u015E';
-    case u'\u0219': return u'\u015F';
-    case u'\u021A': return u'\u0162';
-    case u'\u021B': return u'\u0163';
-    default: return C;
-    }
-}
+char16_t Fallback(char16_t C) { return TCodePage::Fallback(C); }
 
 QByteArray TPxCodePage::Encode(const QString& Text) const
 {
