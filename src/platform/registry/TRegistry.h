@@ -14,8 +14,9 @@
 // were made with. GetKeyNames lists the subkeys of the open key in
 // case-insensitive alphabetical order, as the Windows registry does.
 //
-// Store: on Windows the system registry (TRegistry_win.cpp). Elsewhere a
-// .reg text file (see TRegFile): its path is the environment variable
+// Store: a .reg text file (see TRegFile; TRegistry_reg.cpp), the only
+// store there is: the project builds on Linux, and a store on the Windows
+// system registry is not written. Its path is the environment variable
 // CALVORO_REGISTRY, else "calvoro/registry.reg" under the user's XDG config
 // directory. Every operation reads the file afresh; every change takes the
 // lock file "<file>.lock", reads the file again under the lock, applies
