@@ -356,8 +356,7 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
     } catch (const std::exception& E) {
         // A bad section or statement: nothing is said, and nothing is
         // written (the manager is dropped without Close).
-        const auto* Ex = dynamic_cast<const Exception*>(&E);
-        FLoadError = Ex ? Ex->Message() : QString::fromUtf8(E.what());
+        FLoadError = ExceptionMessage(E);
         if (QueryData->Active())
             QueryData->Close();
         FManager.reset();
@@ -385,8 +384,7 @@ bool TFormCommRep::LoadReport(const QString& /*ReportName*/, const QString& File
         ReadColumnPositions();
         BuildColumns();
     } catch (const std::exception& E) {
-        const auto* Ex = dynamic_cast<const Exception*>(&E);
-        FLoadError = Ex ? Ex->Message() : QString::fromUtf8(E.what());
+        FLoadError = ExceptionMessage(E);
         QueryData->Close();
         ShowMessage(QStringLiteral("Interogare nereusita!"));
         CloseManager();

@@ -308,10 +308,8 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
             AtDone(Status);
         }
         return Status;
-    } catch (const Exception& E) {
-        return Fail(Err, E.Message());
     } catch (const std::exception& E) {
-        return Fail(Err, QString::fromUtf8(E.what()));
+        return Fail(Err, ExceptionMessage(E));
     }
 }
 

@@ -18,6 +18,10 @@ private:
     QByteArray FUtf8; // FMessage in UTF-8, kept for what()
 };
 
+// The message a user is shown for any error: an Exception's Message, "Out
+// of memory" for a failed allocation, else what() read as UTF-8.
+QString ExceptionMessage(const std::exception& AError);
+
 // The silent abort: unwinds a flow without any message being shown.
 class EAbort : public Exception {
 public:

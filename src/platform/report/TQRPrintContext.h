@@ -54,6 +54,16 @@ struct TQRPrintContext {
 
     double X(double Px) const { return OriginX + Px * QRTenthsPerPixel; }
     double Y(double Px) const { return OriginY + Px * QRTenthsPerPixel; }
+    // Places a page item (a rectangle, picture or text box) at the band's
+    // pixel box ALeft, ATop, AWidth x AHeight.
+    template <class TItem>
+    void PlaceBox(TItem& AItem, double ALeft, double ATop, double AWidth, double AHeight) const
+    {
+        AItem.Left = X(ALeft);
+        AItem.Top = Y(ATop);
+        AItem.Width = AWidth * QRTenthsPerPixel;
+        AItem.Height = AHeight * QRTenthsPerPixel;
+    }
     void AddLine(double X1, double Y1, double X2, double Y2, const TPen& Pen) const;
     // The drawn sides of Frame around the box (pixels relative to the band).
     void AddFrame(double Left, double Top, double Width, double Height, const TQRFrame& Frame) const;

@@ -182,10 +182,7 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap, TTextK
     const TColor Back = Transparent ? clNone : QRPrintColor(Color);
     if (Back != clNone && Back != clWhite) { // white on white paper is not drawn
         TQRPageRect R;
-        R.Left = C.X(L);
-        R.Top = C.Y(T);
-        R.Width = W * QRTenthsPerPixel;
-        R.Height = H * QRTenthsPerPixel;
+        C.PlaceBox(R, L, T, W, H);
         R.PenWidth = 0;
         R.Brush.Color = Back;
         R.Brush.Style = bsSolid;
@@ -216,10 +213,7 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap, TTextK
         LastText = C.Page->Texts.size();
         LastLine = i;
         TQRPageText& Item = C.Page->NewText();
-        Item.Left = C.X(L);
-        Item.Top = C.Y(LineTop);
-        Item.Width = W * QRTenthsPerPixel;
-        Item.Height = LineHeight * QRTenthsPerPixel;
+        C.PlaceBox(Item, L, LineTop, W, LineHeight);
         if (One)
             Item.Text = std::move(Text); // the one line is Text itself, not needed after this
         else

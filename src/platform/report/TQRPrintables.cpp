@@ -208,10 +208,7 @@ void TQRShape::Print(TQRPrintContext& C)
     case qrsRectangle:
     case qrsCircle: {
         TQRPageRect R;
-        R.Left = C.X(L);
-        R.Top = C.Y(T);
-        R.Width = W * QRTenthsPerPixel;
-        R.Height = H * QRTenthsPerPixel;
+        C.PlaceBox(R, L, T, W, H);
         R.Pen = Pen;
         R.Pen.Color = QRPrintColor(Pen.Color);
         R.PenWidth = Pen.Style == psClear ? 0 : std::max(1, Pen.Width) * QRTenthsPerPixel;
@@ -297,10 +294,7 @@ void TQRImage::Print(TQRPrintContext& C)
         H = DrawH;
     }
     TQRPageImage I;
-    I.Left = C.X(L);
-    I.Top = C.Y(T);
-    I.Width = W * QRTenthsPerPixel;
-    I.Height = H * QRTenthsPerPixel;
+    C.PlaceBox(I, L, T, W, H);
     I.Image = Drawn;
     C.Page->AddImage(I);
     C.AddFrame(L, T, W, H, Frame);

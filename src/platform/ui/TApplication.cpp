@@ -19,8 +19,7 @@ TApplication::~TApplication()
 
 void TApplication::ShowException(const std::exception& E) noexcept
 {
-    const auto* Own = dynamic_cast<const Exception*>(&E);
-    const QString Text = Own ? Own->Message() : QString::fromUtf8(E.what());
+    const QString Text = ExceptionMessage(E);
     try {
         TMessageRequest Request;
         Request.Type = mtError;
