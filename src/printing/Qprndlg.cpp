@@ -337,9 +337,12 @@ void TQRPrnDlg::OKBtnClick()
         LeftEdit->SetValue(L);
         Focus = LeftEdit;
     }
+    // The far side of each pair first: the near one set first would give
+    // way to the far one's old value in its change handler and stay where it
+    // was.
     if (TopEdit->Value() + BottomEdit->Value() >= H) {
-        TopEdit->SetValue(T);
         BottomEdit->SetValue(B);
+        TopEdit->SetValue(T);
         Focus = TopEdit;
     }
     Notes->setCurrentWidget(Paginare);

@@ -42,6 +42,7 @@ struct TPrintOptions {
     // The printer's unprintable strip on each side, as measured for the
     // printer and orientation last accepted in the dialog.
     int MinTopMargin = 0, MinLeftMargin = 0, MinBottomMargin = 0, MinRightMargin = 0;
+    bool operator==(const TPrintOptions&) const = default;
 };
 
 extern TPrintOptions PrintOptions;
