@@ -717,3 +717,24 @@ QString PxFindFile(const QString& Dir, const QString& Name)
             return D.filePath(E);
     return QString();
 }
+
+TPxRecord PxStoredRecord(const TPxTableInfo& Info, const TPxRecord& Record)
+{
+    TPxRecord Stored = Record;
+    std::unique_ptr<TPxCodePage> CodePage;
+    for (int I = 0; I < Info.Fields.size() && I < Stored.size(); ++I) {
+        const TPxFieldDef& F = Info.Fields[I];
+        const QVariant& Value = Stored[I];
+        if ((F.Type != TPxFieldType::Alpha && F.Type != TPxFieldType::Memo && F.Type != TPxFieldType::FmtMemo)
+            || Value.isNull() || !Value.isValid())
+            continue;
+        if (!CodePage)
+            CodePage = std::make_unique<TPxCodePage>(Info.CodePage > 0 ? Info.CodePage : 1252);
+        QByteArray Bytes = CodePage->Encode(Value.toString());
+        if (F.Type == TPxFieldType::Alpha)
+            Bytes.truncate(F.Size);
+        const QString Text = CodePage->Decode(Bytes.constData(), Bytes.size());
+        Stored[I] = Text.isEmpty() ? QVariant() : QVariant(Text);
+    }
+    return Stored;
+}
