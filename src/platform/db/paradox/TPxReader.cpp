@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +172,42 @@ int RecordBytes(TPxFieldType Type, int HeaderSize)
 
 } // namespace PxFormat
 
+TPxBytes::~TPxBytes() { Release(); }
+
+void TPxBytes::Release()
+{
+    if (FMapped)
+        ::munmap(FData, size_t(FSize));
+    else
+        std::free(FData);
+    FData = nullptr;
+    FSize = 0;
+    FMapped = false;
+}
+
+bool TPxBytes::Allocate(qint64 Size)
+{
+    Release();
+    if (Size <= 0 || quint64(Size) > std::numeric_limits<size_t>::max())
+        return Size == 0;
+    // Below a few large pages the heap serves as well.
+    constexpr qint64 Large = qint64(4) << 20;
+    if (Size >= Large) {
+        void* P = ::mmap(nullptr, size_t(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (P == MAP_FAILED)
+            return false;
+        ::madvise(P, size_t(Size), MADV_HUGEPAGE);
+        FData = static_cast<uchar*>(P);
+        FMapped = true;
+    } else {
+        FData = static_cast<uchar*>(std::malloc(size_t(Size)));
+        if (!FData)
+            return false;
+    }
+    FSize = Size;
+    return true;
+}
+
 TPxReaderPrivate::TPxReaderPrivate(const QString& APath) : FPath(APath) {}
 
 TPxReaderPrivate::~TPxReaderPrivate()
@@ -195,19 +234,24 @@ void TPxReaderPrivate::ReadFile(const QString& AFilePath)
     // The header's size is 16 bits: its first 64 KiB hold it whole. The
     // header is checked against the file's size before more is read.
     const qint64 First = std::min<qint64>(Size, 0xFFFF);
-    FBuffer.resize(qsizetype(First));
-    ReadExactly(Fd, 0, FBuffer.data(), First, AFilePath, FPath);
-    FData = reinterpret_cast<const uchar*>(FBuffer.constData());
+    QByteArray Header(qsizetype(First), Qt::Uninitialized);
+    ReadExactly(Fd, 0, Header.data(), First, AFilePath, FPath);
+    FData = reinterpret_cast<const uchar*>(Header.constData());
     FSize = Size;
     ReadHeader();
     // Block numbers are 16 bits: nothing past the last block they can name
     // is read.
     const qint64 Wanted = std::min<qint64>(Size, FHeaderSize + qint64(0xFFFF) * FInfo.BlockSize);
-    if (Wanted > First) {
-        FBuffer.resize(qsizetype(Wanted));
-        ReadExactly(Fd, First, FBuffer.data() + First, Wanted - First, AFilePath, FPath);
-    }
-    FData = reinterpret_cast<const uchar*>(FBuffer.constData());
+    FData = nullptr;
+    if (!FBuffer.Allocate(Wanted))
+        throw EDatabaseError(QStringLiteral("Cannot read table %1: not enough memory for %2 bytes")
+                                 .arg(QDir::toNativeSeparators(FPath))
+                                 .arg(Wanted));
+    char* Bytes = reinterpret_cast<char*>(FBuffer.Data());
+    std::memcpy(Bytes, Header.constData(), size_t(std::min(First, Wanted)));
+    if (Wanted > First)
+        ReadExactly(Fd, First, Bytes + First, Wanted - First, AFilePath, FPath);
+    FData = FBuffer.Data();
     FSize = Wanted;
 }
 

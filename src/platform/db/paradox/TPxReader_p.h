@@ -30,6 +30,26 @@ QString PendingPath(const QString& DbPath, const char* Kind);
 QString CommittedDbPath(const QString& DbPath);
 } // namespace PxFormat
 
+// Room for a table's bytes. A large one comes straight from the system, in
+// large pages where it can, so that reading it in costs few page faults.
+class TPxBytes {
+public:
+    TPxBytes() = default;
+    ~TPxBytes();
+    TPxBytes(const TPxBytes&) = delete;
+    TPxBytes& operator=(const TPxBytes&) = delete;
+    // Room for Size bytes (what was there is gone); false when there is no
+    // memory for them.
+    bool Allocate(qint64 Size);
+    uchar* Data() const { return FData; }
+
+private:
+    void Release();
+    uchar* FData = nullptr;
+    qint64 FSize = 0;
+    bool FMapped = false;
+};
+
 struct TPxField {
     TPxFieldType Type;
     int Offset; // in the record
@@ -63,7 +83,7 @@ public:
     bool IsNull(int Index, const uchar* Record) const;
 
     QString FPath;
-    QByteArray FBuffer;        // the file's bytes, read at once
+    TPxBytes FBuffer;          // the file's bytes, read at once
     const uchar* FData = nullptr;
     qint64 FSize = 0;          // bytes in FBuffer
     TPxTableInfo FInfo;
