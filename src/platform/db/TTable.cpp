@@ -334,6 +334,9 @@ int TTable::InternalPost(const QVariantList& ABuffer, bool AInserting, int ARow)
     for (int C = 0; C < Info.Fields.size() && C < Record.size(); ++C)
         if (Info.Fields[C].Type == TPxFieldType::AutoInc && AInserting && Record[C].isNull())
             Record[C] = Info.NextAutoInc++;
+    // Held, checked and shown as the file will hold it: a text the table's
+    // code page cannot hold is compared as written.
+    Record = PxStoredRecord(Info, Record);
     int Index = -1;
     if (AInserting) {
         Records.append(Record);

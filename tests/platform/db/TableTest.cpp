@@ -80,6 +80,58 @@ TEST_F(TemplateTable, UniqueCaseInsensitiveIndexRefusesADuplicate)
     EXPECT_EQ(Table->RecordCount(), 2);
 }
 
+// A unique index compares texts as the file holds them: two texts the
+// table's code page writes alike are the same key, and a posted record
+// reads as a fresh open of the table would give it.
+struct TStoredAlike {
+    const char* Label;
+    const char* First;
+    const char* Second;
+    const char* Held; // the key the message names, as the file holds it
+};
+
+void PrintTo(const TStoredAlike& C, std::ostream* Os) { *Os << C.Label; }
+
+class StoredAlike : public DbFixture, public ::testing::WithParamInterface<TStoredAlike> {};
+
+TEST_P(StoredAlike, AreOneKeyOfAUniqueIndex)
+{
+    // Code page 1250: ş and ţ with a cedilla, no Greek letters.
+    WritePx(Data() + "/Coduri.DB", {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 12)}, {});
+    TTable T;
+    T.SetDatabaseName("CustomRepDB");
+    T.SetTableName("Coduri.DB");
+    T.IndexDefs().Add("Nume", "Nume", ixUnique | ixCaseInsensitive);
+    T.Open();
+    T.AppendRecord({1, QString::fromUtf8(GetParam().First)});
+    TTable Fresh;
+    Fresh.SetDatabaseName("CustomRepDB");
+    Fresh.SetTableName("Coduri.DB");
+    Fresh.Open();
+    EXPECT_EQ(T.FieldByName("Nume")->AsString(), Fresh.FieldByName("Nume")->AsString());
+    try {
+        T.AppendRecord({2, QString::fromUtf8(GetParam().Second)});
+        FAIL() << "appended";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), QString::fromUtf8("Key violation in table \"Coduri.DB\": index Nume already holds '%1'")
+                                   .arg(QString::fromUtf8(GetParam().Held)));
+    }
+    EXPECT_EQ(T.RecordCount(), 1);
+    EXPECT_EQ(TPxReader(Data() + "/Coduri.DB").Info().RecordCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredAlike,
+    ::testing::Values(
+        // s with comma below is written as s with cedilla.
+        TStoredAlike{"CommaBelowAndCedilla", "Ștefan", "Ştefan", "Ştefan"},
+        // The same, in other cases.
+        TStoredAlike{"CommaBelowInOtherCase", "țară", "ŢARĂ", "ŢARĂ"},
+        // A letter the page lacks is written as '?'.
+        TStoredAlike{"MissingLetterAndQuestionMark", "Ωmega", "?mega", "?mega"},
+        TStoredAlike{"TwoMissingLetters", "Ωmega", "Σmega", "?mega"}),
+    [](const ::testing::TestParamInfo<TStoredAlike>& I) { return std::string(I.param.Label); });
+
 TEST_F(TemplateTable, EditingIntoADuplicateStaysInEditAndLeavesTheFile)
 {
     Table->AppendRecord(Row("Clienti.Nume"));

@@ -217,6 +217,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "%2 is corrupt: a blob of field \"Nota\" points to a block of type 4"}),
     [](const ::testing::TestParamInfo<TBlobFault>& I) { return std::string(I.param.Label); });
 
+// Another program cuts the files short while they are read: the records
+// come as they were when the table was opened; a memo whose block is gone
+// raises, naming the file. Never a signal.
+TEST(PxCodec, ATableCutShortWhileReadGivesItsRecordsAsOpened)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Scurt.DB"));
+    SoundTable(Path);
+    const QList<TPxRecord> Expected = TPxReader(Path).ReadAll();
+    TPxReader Reader(Path);
+    QList<TPxRecord> Seen;
+    Reader.ForEachView([&](const TPxRecordView& V) {
+        if (Seen.isEmpty()) {
+            EXPECT_TRUE(QFile::resize(Path, HeaderSize));
+        }
+        TPxRecord R;
+        V.ToRecord(R);
+        Seen.append(R);
+        return true;
+    });
+    EXPECT_EQ(Seen, Expected);
+}
+
+TEST(PxCodec, AMemoFileCutShortWhileReadRaisesThatItChanged)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("B.DB"));
+    const QString MbPath = Dir.filePath(QStringLiteral("B.MB"));
+    PxWriteTable(Path, PxTable({PxField(QStringLiteral("Nr"), TPxFieldType::Short), PxField(QStringLiteral("Nota"), TPxFieldType::Memo, 11)}),
+                 {{1, QStringLiteral("x").repeated(5000)}, {2, QStringLiteral("y").repeated(5000)}});
+    TPxReader Reader(Path);
+    QStringList Values;
+    Reader.ForEachView([&](const TPxRecordView& V) {
+        try {
+            Values.append(V.AsString(1).left(1));
+        } catch (const EDatabaseError& E) {
+            Values.append(E.Message());
+        }
+        EXPECT_TRUE(QFile::resize(MbPath, 4096));
+        return true;
+    });
+    EXPECT_EQ(Values, QStringList({QStringLiteral("x"), QDir::toNativeSeparators(MbPath) + QStringLiteral(" changed while it was read")}));
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,10 @@ TEST_P(CalvoroTableErrors, GoToStderrWithStatusOne)
 {
     QTemporaryDir Dir;
     WriteBytes(Dir.filePath(QStringLiteral("Rau.DB")), QByteArray(10, 'x'));
+    // Special files under a table's name.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Dir.filePath(QStringLiteral("Zero.DB"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), Dir.filePath(QStringLiteral("Proc.DB"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath(QStringLiteral("Fifo.DB"))).constData(), 0600), 0);
     QStringList Args;
     for (const QString& A : GetParam().Args)
         Args << QString(A).replace(QStringLiteral("%1"), Dir.path());
@@ -114,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         TToolError{"UnknownOption", {QStringLiteral("--xml")}, "calvoro: table: unknown option '--xml'\n"},
         TToolError{"Missing", {QStringLiteral("%1/Lipsa.DB")}, "calvoro: Cannot open table %1/Lipsa.DB: No such file or directory\n"},
         TToolError{"Corrupt", {QStringLiteral("%1/Rau.DB"), QStringLiteral("--csv")},
-                   "calvoro: %1/Rau.DB is corrupt: the file is shorter than a table header (10 bytes)\n"}),
+                   "calvoro: %1/Rau.DB is corrupt: the file is shorter than a table header (10 bytes)\n"},
+        TToolError{"LinkToDevZero", {QStringLiteral("%1/Zero.DB"), QStringLiteral("--csv")}, "calvoro: %1/Zero.DB is not a regular file\n"},
+        TToolError{"LinkToProcFile", {QStringLiteral("%1/Proc.DB")}, "calvoro: %1/Proc.DB is not a regular file\n"},
+        TToolError{"Fifo", {QStringLiteral("%1/Fifo.DB")}, "calvoro: %1/Fifo.DB is not a regular file\n"}),
     [](const ::testing::TestParamInfo<TToolError>& I) { return std::string(I.param.Label); });
 
 } // namespace

@@ -143,6 +143,13 @@ private:
     std::unique_ptr<TPxReaderPrivate> d;
 };
 
+// Record as a reader gives it back once PxWriteTable has written it with
+// Info: each text (A, M, F) through the code page the writer uses, Romanian
+// s and t with comma below as the cedilla letters and any other character
+// the page lacks as '?', an alpha value cut to its field's bytes, an empty
+// text an empty field. The other values are left as they are.
+TPxRecord PxStoredRecord(const TPxTableInfo& Info, const TPxRecord& Record);
+
 // Writes a whole table (file version 7.0 unless Info.FileVersion says 4.0 or
 // 5.0). Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
 // a null value gets the next number), $, N, L, T, @, M and F (Size 11..250:

@@ -1,15 +1,58 @@
 #include "platform/db/paradox/TPxReader_p.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TRegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
+
+QString ChangedMessage(const QString& Path)
+{
+    return QStringLiteral("%1 changed while it was read").arg(QDir::toNativeSeparators(Path));
+}
+
+// Reads Size bytes at Offset into Out; the bytes read, fewer only where the
+// file ends. A failing read raises.
+qint64 ReadAt(int Fd, qint64 Offset, char* Out, qint64 Size, const QString& Path)
+{
+    qint64 Done = 0;
+    while (Done < Size) {
+        const ssize_t N = ::pread(Fd, Out + Done, size_t(Size - Done), off_t(Offset + Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            throw EDatabaseError(QStringLiteral("Cannot read file '%1': %2")
+                                     .arg(QDir::toNativeSeparators(Path), QString::fromLocal8Bit(std::strerror(errno))));
+        if (N == 0)
+            break;
+        Done += N;
+    }
+    return Done;
+}
+
+// Reads Size bytes at Offset into Out; a file that ends before them has
+// shrunk since its size was taken.
+void ReadExactly(int Fd, qint64 Offset, char* Out, qint64 Size, const QString& Path, const QString& Shown)
+{
+    if (ReadAt(Fd, Offset, Out, Size, Path) != Size)
+        throw EDatabaseError(ChangedMessage(Shown));
+}
+
+struct TFdCloser {
+    int Fd;
+    ~TFdCloser() { ::close(Fd); }
+};
 
 quint16 Le16(const uchar* P) { return quint16(P[0] | (P[1] << 8)); }
 quint32 Le32(const uchar* P) { return quint32(P[0]) | (quint32(P[1]) << 8) | (quint32(P[2]) << 16) | (quint32(P[3]) << 24); }
@@ -128,7 +171,88 @@ int RecordBytes(TPxFieldType Type, int HeaderSize)
 
 } // namespace PxFormat
 
-TPxReaderPrivate::TPxReaderPrivate(const QString& APath) : FPath(APath), FFile(APath) {}
+TPxBytes::~TPxBytes() { Release(); }
+
+void TPxBytes::Release()
+{
+    if (FMapped)
+        ::munmap(FData, size_t(FSize));
+    else
+        std::free(FData);
+    FData = nullptr;
+    FSize = 0;
+    FMapped = false;
+}
+
+bool TPxBytes::Allocate(qint64 Size)
+{
+    Release();
+    if (Size <= 0 || quint64(Size) > std::numeric_limits<size_t>::max())
+        return Size == 0;
+    // Below a few large pages the heap serves as well.
+    constexpr qint64 Large = qint64(4) << 20;
+    if (Size >= Large) {
+        void* P = ::mmap(nullptr, size_t(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (P == MAP_FAILED)
+            return false;
+        ::madvise(P, size_t(Size), MADV_HUGEPAGE);
+        FData = static_cast<uchar*>(P);
+        FMapped = true;
+    } else {
+        FData = static_cast<uchar*>(std::malloc(size_t(Size)));
+        if (!FData)
+            return false;
+    }
+    FSize = Size;
+    return true;
+}
+
+TPxReaderPrivate::TPxReaderPrivate(const QString& APath) : FPath(APath) {}
+
+TPxReaderPrivate::~TPxReaderPrivate()
+{
+    if (FBlobFd >= 0)
+        ::close(FBlobFd);
+}
+
+void TPxReaderPrivate::ReadFile(const QString& AFilePath)
+{
+    qint64 Size = 0;
+    int Fd = -1;
+    try {
+        Fd = OpenRegularFile(AFilePath, Size);
+    } catch (const EInOutError& E) {
+        if (E.Message() == NotRegularFileMessage(AFilePath))
+            throw EDatabaseError(E.Message());
+        const QString Prefix = QStringLiteral("Cannot read file '%1': ")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(AFilePath).absoluteFilePath()));
+        const QString Reason = E.Message().startsWith(Prefix) ? E.Message().mid(Prefix.size()) : E.Message();
+        throw EDatabaseError(QStringLiteral("Cannot open table %1: %2").arg(QDir::toNativeSeparators(FPath), Reason));
+    }
+    const TFdCloser Closer{Fd};
+    // The header's size is 16 bits: its first 64 KiB hold it whole. The
+    // header is checked against the file's size before more is read.
+    const qint64 First = std::min<qint64>(Size, 0xFFFF);
+    QByteArray Header(qsizetype(First), Qt::Uninitialized);
+    ReadExactly(Fd, 0, Header.data(), First, AFilePath, FPath);
+    FData = reinterpret_cast<const uchar*>(Header.constData());
+    FSize = Size;
+    ReadHeader();
+    // Block numbers are 16 bits: nothing past the last block they can name
+    // is read.
+    const qint64 Wanted = std::min<qint64>(Size, FHeaderSize + qint64(0xFFFF) * FInfo.BlockSize);
+    FData = nullptr;
+    if (!FBuffer.Allocate(Wanted))
+        throw EDatabaseError(QStringLiteral("Cannot read table %1: not enough memory for %2 bytes")
+                                 .arg(QDir::toNativeSeparators(FPath))
+                                 .arg(Wanted));
+    char* Bytes = reinterpret_cast<char*>(FBuffer.Data());
+    std::memcpy(Bytes, Header.constData(), size_t(std::min(First, Wanted)));
+    if (Wanted > First)
+        ReadExactly(Fd, First, Bytes + First, Wanted - First, AFilePath, FPath);
+    FData = FBuffer.Data();
+    FSize = Wanted;
+}
 
 void TPxReaderPrivate::Corrupt(const QString& Fault) const
 {
@@ -285,19 +409,38 @@ void TPxReaderPrivate::OpenBlobFile() const
         return;
     FBlobTried = true;
     const QFileInfo Fi(FPath);
-    const QString MbPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
-    if (MbPath.isEmpty())
+    FBlobPath = PxFindFile(Fi.absolutePath(), Fi.completeBaseName() + QStringLiteral(".MB"));
+    if (FBlobPath.isEmpty())
         return;
-    FBlobFile = std::make_unique<QFile>(MbPath);
-    if (!FBlobFile->open(QIODevice::ReadOnly))
-        return;
-    FBlobSize = FBlobFile->size();
-    FBlobData = FBlobSize > 0 ? FBlobFile->map(0, FBlobSize) : nullptr;
-    if (!FBlobData && FBlobSize > 0) {
-        FBlobBuffer = FBlobFile->readAll();
-        FBlobData = reinterpret_cast<const uchar*>(FBlobBuffer.constData());
-        FBlobSize = FBlobBuffer.size();
+    try {
+        FBlobFd = OpenRegularFile(FBlobPath, FBlobSize);
+    } catch (const EInOutError& E) {
+        // One that cannot be opened at all counts as missing.
+        if (E.Message() == NotRegularFileMessage(FBlobPath))
+            FBlobFailure = E.Message();
     }
+}
+
+const uchar* TPxReaderPrivate::BlobBlock(qint64 Start, qint64& ALength) const
+{
+    if (FBlobBlockAt != Start) {
+        const qint64 Length = std::min<qint64>(PxFormat::MbChunk, FBlobSize - Start);
+        FBlobBlockAt = -1;
+        FBlobBlock.resize(qsizetype(Length));
+        ReadExactly(FBlobFd, Start, FBlobBlock.data(), Length, FBlobPath, FBlobPath);
+        FBlobBlockAt = Start;
+    }
+    ALength = FBlobBlock.size();
+    return reinterpret_cast<const uchar*>(FBlobBlock.constData());
+}
+
+QByteArray TPxReaderPrivate::BlobBytes(qint64 Start, qint64 Length) const
+{
+    if (FBlobBlockAt >= 0 && Start >= FBlobBlockAt && Start + Length <= FBlobBlockAt + FBlobBlock.size())
+        return FBlobBlock.mid(qsizetype(Start - FBlobBlockAt), qsizetype(Length));
+    QByteArray Data(qsizetype(Length), Qt::Uninitialized);
+    ReadExactly(FBlobFd, Start, Data.data(), Length, FBlobPath, FBlobPath);
+    return Data;
 }
 
 QByteArray TPxReaderPrivate::BlobData(int Index, const uchar* Field) const
@@ -314,18 +457,20 @@ QByteArray TPxReaderPrivate::BlobData(int Index, const uchar* Field) const
         return QByteArray(reinterpret_cast<const char*>(Field), Length);
     OpenBlobFile();
     const QString Name = FInfo.Fields[Index].Name;
-    if (!FBlobData)
+    if (!FBlobFailure.isEmpty())
+        throw EDatabaseError(FBlobFailure);
+    if (FBlobFd < 0)
         throw EDatabaseError(QStringLiteral("%1: the blob file of field \"%2\" is missing")
                                  .arg(QDir::toNativeSeparators(FPath), Name));
     auto BlobCorrupt = [&](const QString& Fault) {
-        throw EDatabaseError(QStringLiteral("%1 is corrupt: %2")
-                                 .arg(QDir::toNativeSeparators(FBlobFile->fileName()), Fault));
+        throw EDatabaseError(QStringLiteral("%1 is corrupt: %2").arg(QDir::toNativeSeparators(FBlobPath), Fault));
     };
     const qint64 Block = Offset & ~quint32(0xFF);
     const int Slot = int(Offset & 0xFF);
     if (Block + 12 > FBlobSize)
         BlobCorrupt(QStringLiteral("a blob of field \"%1\" lies past the end of the file").arg(Name));
-    const uchar* B = FBlobData + Block;
+    qint64 Held = 0;
+    const uchar* B = BlobBlock(Block, Held);
     qint64 DataStart = 0;
     if (Slot == 0xFF) {
         // A block of its own: type 2, then the chunk count, length, modification number.
@@ -336,6 +481,8 @@ QByteArray TPxReaderPrivate::BlobData(int Index, const uchar* Field) const
         // A shared block: type 3, a table of 64 five-byte entries at 12.
         if (B[0] != 3 || Slot >= 64)
             BlobCorrupt(QStringLiteral("a blob of field \"%1\" points to a block of type %2").arg(Name).arg(B[0]));
+        if (12 + 5 * Slot + 5 > Held)
+            BlobCorrupt(QStringLiteral("a blob of field \"%1\" lies past the end of the file").arg(Name));
         const uchar* E = B + 12 + 5 * Slot;
         if (qint64(Length) > qint64(E[1]) * 16)
             BlobCorrupt(QStringLiteral("a blob of field \"%1\" is longer than its slot").arg(Name));
@@ -345,7 +492,7 @@ QByteArray TPxReaderPrivate::BlobData(int Index, const uchar* Field) const
         BlobCorrupt(QStringLiteral("a blob of field \"%1\" lies past the end of the file").arg(Name));
     // Graphics carry an 8-byte prefix of their own before the picture.
     const int Skip = (Graphic && Length >= 8) ? 8 : 0;
-    return QByteArray(reinterpret_cast<const char*>(FBlobData + DataStart + Skip), qsizetype(Length) - Skip);
+    return BlobBytes(DataStart + Skip, qint64(Length) - Skip);
 }
 
 bool TPxReaderPrivate::IsNull(int Index, const uchar* Record) const
@@ -428,18 +575,7 @@ QVariant TPxReaderPrivate::Value(int Index, const uchar* Record) const
 
 TPxReader::TPxReader(const QString& Path) : d(std::make_unique<TPxReaderPrivate>(Path))
 {
-    d->FFile.setFileName(PxFormat::CommittedDbPath(Path));
-    if (!d->FFile.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot open table %1: %2")
-                                 .arg(QDir::toNativeSeparators(Path), d->FFile.errorString()));
-    d->FSize = d->FFile.size();
-    d->FData = d->FSize > 0 ? d->FFile.map(0, d->FSize) : nullptr;
-    if (!d->FData) {
-        d->FBuffer = d->FFile.readAll();
-        d->FData = reinterpret_cast<const uchar*>(d->FBuffer.constData());
-        d->FSize = d->FBuffer.size();
-    }
-    d->ReadHeader();
+    d->ReadFile(PxFormat::CommittedDbPath(Path));
     d->WalkChain();
 }
 
@@ -461,7 +597,7 @@ void TPxReader::ForEachView(const std::function<bool(const TPxRecordView&)>& Sin
 
 std::vector<TPxRecordView> TPxReader::RecordViews()
 {
-    // The views point into the mapped file, which lives as long as the reader.
+    // The views point into the file's bytes, which live as long as the reader.
     std::vector<TPxRecordView> Views;
     Views.reserve(size_t(std::max<qint64>(0, d->FInfo.RecordCount)));
     ForEachView([&](const TPxRecordView& View) {
@@ -610,4 +746,25 @@ QString PxFindFile(const QString& Dir, const QString& Name)
         if (E.compare(Name, Qt::CaseInsensitive) == 0)
             return D.filePath(E);
     return QString();
+}
+
+TPxRecord PxStoredRecord(const TPxTableInfo& Info, const TPxRecord& Record)
+{
+    TPxRecord Stored = Record;
+    std::unique_ptr<TPxCodePage> CodePage;
+    for (int I = 0; I < Info.Fields.size() && I < Stored.size(); ++I) {
+        const TPxFieldDef& F = Info.Fields[I];
+        const QVariant& Value = Stored[I];
+        if ((F.Type != TPxFieldType::Alpha && F.Type != TPxFieldType::Memo && F.Type != TPxFieldType::FmtMemo)
+            || Value.isNull() || !Value.isValid())
+            continue;
+        if (!CodePage)
+            CodePage = std::make_unique<TPxCodePage>(Info.CodePage > 0 ? Info.CodePage : 1252);
+        QByteArray Bytes = CodePage->Encode(Value.toString());
+        if (F.Type == TPxFieldType::Alpha)
+            Bytes.truncate(F.Size);
+        const QString Text = CodePage->Decode(Bytes.constData(), Bytes.size());
+        Stored[I] = Text.isEmpty() ? QVariant() : QVariant(Text);
+    }
+    return Stored;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Inside of TPxReader: the mapped file, the checked header, the block chain
-// and the decoding of one field. Also used by the writer for the shared
+// Inside of TPxReader: the table's bytes read into memory, the checked
+// header, the block chain and the decoding of one field. Also used by the writer for the shared
 // layout constants.
 #include "platform/db/paradox/TParadox.h"
 #include "platform/db/paradox/TPxCodePage_p.h"
 #include "platform/db/paradox/TPxPendingWrite_p.h"
 
-#include <QFile>
 #include <QVector>
 
 #include <memory>
@@ -24,6 +23,26 @@ constexpr int MbChunk = 4096;      // unit of the .MB file
 // The pending writes of a table with a .MB file: see TPxPendingWrite_p.h.
 } // namespace PxFormat
 
+// Room for a table's bytes. A large one comes straight from the system, in
+// large pages where it can, so that reading it in costs few page faults.
+class TPxBytes {
+public:
+    TPxBytes() = default;
+    ~TPxBytes();
+    TPxBytes(const TPxBytes&) = delete;
+    TPxBytes& operator=(const TPxBytes&) = delete;
+    // Room for Size bytes (what was there is gone); false when there is no
+    // memory for them.
+    bool Allocate(qint64 Size);
+    uchar* Data() const { return FData; }
+
+private:
+    void Release();
+    uchar* FData = nullptr;
+    qint64 FSize = 0;
+    bool FMapped = false;
+};
+
 struct TPxField {
     TPxFieldType Type;
     int Offset; // in the record
@@ -34,21 +53,32 @@ struct TPxField {
 class TPxReaderPrivate {
 public:
     explicit TPxReaderPrivate(const QString& APath);
+    ~TPxReaderPrivate();
+    TPxReaderPrivate(const TPxReaderPrivate&) = delete;
+    TPxReaderPrivate& operator=(const TPxReaderPrivate&) = delete;
 
     [[noreturn]] void Corrupt(const QString& Fault) const;
+    // Reads the table file (only a regular one, never waiting on it): the
+    // header first, then as much of the rest as a block chain can reach.
+    void ReadFile(const QString& AFilePath);
     void ReadHeader();
     void WalkChain();
     void OpenBlobFile() const;
+    // Length bytes of the .MB file at Start (inside the size it had when
+    // opened); raises when the file has shrunk since.
+    QByteArray BlobBytes(qint64 Start, qint64 Length) const;
+    // The .MB block at Start, up to MbChunk bytes (fewer at the end of the
+    // file), kept until another block is asked for; ALength its bytes.
+    const uchar* BlobBlock(qint64 Start, qint64& ALength) const;
     QByteArray BlobData(int Index, const uchar* Field) const;
 
     QVariant Value(int Index, const uchar* Record) const;
     bool IsNull(int Index, const uchar* Record) const;
 
     QString FPath;
-    QFile FFile;
-    QByteArray FBuffer;        // the file when it cannot be mapped
+    TPxBytes FBuffer;          // the file's bytes, read at once
     const uchar* FData = nullptr;
-    qint64 FSize = 0;
+    qint64 FSize = 0;          // bytes in FBuffer
     TPxTableInfo FInfo;
     QVector<TPxField> FFields;
     int FHeaderSize = 0;
@@ -56,10 +86,13 @@ public:
     QVector<quint16> FChainCount; // records in each of them
     std::unique_ptr<TPxCodePage> FCodePage;
 
-    // The .MB file, opened on the first blob that needs it.
+    // The .MB file, opened on the first blob that needs it and read a block
+    // at a time, never past the size it had when opened.
     mutable bool FBlobTried = false;
-    mutable std::unique_ptr<QFile> FBlobFile;
-    mutable const uchar* FBlobData = nullptr;
+    mutable QString FBlobPath;      // empty when there is none
+    mutable QString FBlobFailure;   // why it cannot be read, when it cannot
+    mutable int FBlobFd = -1;
     mutable qint64 FBlobSize = 0;
-    mutable QByteArray FBlobBuffer;
+    mutable QByteArray FBlobBlock;  // the block last read
+    mutable qint64 FBlobBlockAt = -1;
 };
