@@ -13,7 +13,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -164,10 +166,14 @@ struct TQRXlsxExportFilter::TWorkbook {
     }
 
     [[noreturn]] void Fail(const QString& Reason) const { throw EInOutError(TFileWriter::Message(FileName, Reason)); }
+    // A failure of the library: in the system's words when a system call
+    // failed (a full disk, a file size limit), else in the library's.
     void Check(lxw_error Error) const
     {
-        if (Error != LXW_NO_ERROR)
-            Fail(QString::fromUtf8(lxw_strerror(Error)));
+        if (Error == LXW_NO_ERROR)
+            return;
+        const int System = errno;
+        Fail(System != 0 ? QString::fromLocal8Bit(std::strerror(System)) : QString::fromUtf8(lxw_strerror(Error)));
     }
 
     lxw_format* NumberFormat(const QString& Mask)
@@ -238,6 +244,7 @@ struct TQRXlsxExportFilter::TWorkbook {
     {
         if (Row >= LXW_ROW_MAX)
             Fail(QStringLiteral("the report has more rows than a worksheet holds (%1)").arg(LXW_ROW_MAX));
+        errno = 0; // for Check: what a failed write leaves is its own
         std::stable_sort(Texts.begin(), Texts.end(), [](const TCell* A, const TCell* B) { return A->Left < B->Left; });
         const bool Mapped = !Columns.empty();
         std::vector<bool> Used;
@@ -260,8 +267,13 @@ struct TQRXlsxExportFilter::TWorkbook {
             if (C->Band == rbSummary || C->Band == rbPageFooter)
                 Table = false;
         }
-        if (Captions)
+        if (Captions) {
             HeaderRow = int(Row);
+            // In constant-memory mode a range can only be set while its
+            // first row is the one being written: the filter is set on the
+            // captions now and stretched over the rows below at the end.
+            Check(worksheet_autofilter(Sheet, Row, 0, Row, lxw_col_t(std::max(LastColumn, 0))));
+        }
         else if (Table && HeaderRow >= 0)
             LastTableRow = int(Row);
         ++Row;
@@ -344,12 +356,14 @@ struct TQRXlsxExportFilter::TWorkbook {
                                                   uint32_t(std::lround(Columns[I].Width * PixelsPerTenth)) + 8, nullptr));
         if (HeaderRow >= 0) {
             worksheet_freeze_panes(Sheet, lxw_row_t(HeaderRow + 1), 0);
-            Check(worksheet_autofilter(Sheet, lxw_row_t(HeaderRow), 0,
-                                       lxw_row_t(std::max(LastTableRow, HeaderRow)),
-                                       lxw_col_t(std::max(LastColumn, int(Columns.size()) - 1))));
+            // The range's end, past the check of rows already written (the
+            // workbook takes the range from these fields when it closes).
+            Sheet->autofilter.last_row = lxw_row_t(std::max(LastTableRow, HeaderRow));
+            Sheet->autofilter.last_col = lxw_col_t(std::max(LastColumn, int(Columns.size()) - 1));
         }
         lxw_workbook* Closing = Book;
         Book = nullptr;
+        errno = 0;
         Check(workbook_close(Closing)); // frees the workbook as well
         // The bytes in place of the target, through its writer.
         QFile Made(Path);
