@@ -17,4 +17,5 @@ void RegisterExportFilters()
     // The library ignores a filter name it already lists.
     AddToLibrary<TQRHtmlExportFilter>();
     AddToLibrary<TQRCSVExportFilter>();
+    AddToLibrary<TQRXlsxExportFilter>();
 }

@@ -17,7 +17,7 @@ QString THeadlessOptions::Usage()
 {
     return QStringLiteral(
         "usage: calvoro run FILE.rpt --data DIR [-p NAME=VALUE]...\n"
-        "           (-o OUT.pdf|.html|.csv|.png|.qrp | --print [--printer NAME] [--copies N])\n"
+        "           (-o OUT.pdf|.html|.csv|.xlsx|.png|.qrp | --print [--printer NAME] [--copies N])\n"
         "           [--portrait|--landscape] [--no-write-back]\n"
         "  -p NAME=VALUE   value of the report's parameter NAME (dates as dd/MM/yyyy or\n"
         "                  yyyy-MM-dd; booleans as True/False, Da/Nu or 1/0)\n"

@@ -154,27 +154,35 @@ TEST(ExportFilter, SlotTexts)
     EXPECT_EQ(Csv.FileName(), QStringLiteral("r.csv"));
 }
 
-TEST(ExportFilter, RegisteredOnceHtmlThenCsvAtTheEnd)
+TEST(ExportFilter, RegisteredOnceHtmlThenCsvThenExcelAtTheEnd)
 {
     RegisterExportFilters();
     RegisterExportFilters();
     const QList<TQRExportFilterLibrary::TEntry>& Filters = TQRExportFilterLibrary::Instance().Filters();
-    ASSERT_GE(Filters.size(), 2);
-    const TQRExportFilterLibrary::TEntry& Html = Filters[Filters.size() - 2];
-    const TQRExportFilterLibrary::TEntry& Csv = Filters.back();
+    ASSERT_GE(Filters.size(), 3);
+    const TQRExportFilterLibrary::TEntry& Html = Filters[Filters.size() - 3];
+    const TQRExportFilterLibrary::TEntry& Csv = Filters[Filters.size() - 2];
+    const TQRExportFilterLibrary::TEntry& Xlsx = Filters.back();
     EXPECT_EQ(Html.FilterName, QStringLiteral("HTML files"));
     EXPECT_EQ(Html.Extension, QStringLiteral("HTML"));
     EXPECT_EQ(Csv.FilterName, QStringLiteral("Comma delimited files"));
     EXPECT_EQ(Csv.Extension, QStringLiteral("CSV"));
-    EXPECT_EQ(std::count_if(Filters.begin(), Filters.end(),
-                            [](const auto& E) { return E.FilterName == QStringLiteral("HTML files"); }),
-              1);
+    EXPECT_EQ(Xlsx.FilterName, QStringLiteral("Fisiere Excel"));
+    EXPECT_EQ(Xlsx.Extension, QStringLiteral("XLSX"));
+    for (const char* Name : {"HTML files", "Comma delimited files", "Fisiere Excel"})
+        EXPECT_EQ(std::count_if(Filters.begin(), Filters.end(),
+                                [Name](const auto& E) { return E.FilterName == QLatin1String(Name); }),
+                  1)
+            << Name;
 
     const std::unique_ptr<TQRExportFilter> Made = Csv.Create(QStringLiteral("out.csv"));
     ASSERT_TRUE(Made);
     EXPECT_EQ(Made->GetDescription(), QStringLiteral("Comma delimited filter"));
     EXPECT_EQ(Made->FileName(), QStringLiteral("out.csv"));
     EXPECT_EQ(Html.Create(QStringLiteral("out.html"))->GetDescription(), QStringLiteral("HTML filter"));
+    const std::unique_ptr<TQRExportFilter> Workbook = Xlsx.Create(QStringLiteral("out.xlsx"));
+    EXPECT_EQ(Workbook->GetDescription(), QStringLiteral("Excel filter"));
+    EXPECT_EQ(Workbook->FileName(), QStringLiteral("out.xlsx"));
 }
 
 TEST(ExportFilter, FilesAreUtf8WithByteOrderMark)

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "calvoro: -p Extra: the report has no parameter of that name\ncalvoro: Nimic de listat!\n", 1},
         TFailCase{"UnknownKind", {"-p", "Judet=Cluj", "-p", "De_La=01/01/2024", "-o", "%1/b.txt", "--no-write-back"},
                   "calvoro: cannot write '%1/b.txt': the output's extension must be one of .pdf, .png, .qrp, "
-                  ".html, .csv\n",
+                  ".html, .csv, .xlsx\n",
                   1}),
     [](const auto& Info) { return std::string(Info.param.Label); });
 

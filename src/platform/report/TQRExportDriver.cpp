@@ -111,8 +111,7 @@ private:
                 for (const auto& [Kind, Index] : std::as_const(Item->Order)) {
                     if (Kind != TQRPageItemKind::Text)
                         continue;
-                    const TQRPageText& T = Item->Texts.at(Index);
-                    FFilter.TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.ExportText());
+                    FFilter.PageTextOut(Item->Texts.at(Index));
                 }
                 FFilter.EndPage();
                 std::lock_guard Lock(FMutex);

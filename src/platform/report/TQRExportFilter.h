@@ -5,10 +5,13 @@
 //   after each page, each but the last followed by NewPage; TextOut for every
 //   printed text line of label-like printables (never for lines), X and Y in
 //   tenths of a millimetre, X at the text's left edge, right edge or centre
-//   by its alignment; Finish last.
+//   by its alignment; Finish last. The driver calls PageTextOut with the
+//   whole page text, which calls TextOut unless a filter wants more of it
+//   (the text's box, its value and band).
 // A filter raises EInOutError when it cannot open or write its file; the
 // driver then ends the export and leaves no half-written file behind.
 #include "platform/components/TGraphics.h"
+#include "platform/report/TQRPage.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +35,10 @@ public:
     virtual void NewPage() = 0;
     virtual void TextOut(long double X, long double Y, const TFont& Font, TColor BGColor,
                          TAlignment Alignment, const QString& Text) = 0;
+    virtual void PageTextOut(const TQRPageText& T)
+    {
+        TextOut(T.ExportX(), T.Top, T.Font, T.BackColor, T.Alignment, T.ExportText());
+    }
 
     const QString& FileName() const { return FFileName; }
 

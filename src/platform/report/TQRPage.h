@@ -11,6 +11,11 @@
 
 #include <utility>
 
+// What a text printed from a value was, for export filters that keep types:
+// a number (printed by a mask, empty for the shortest form) or a date
+// (printed in the short date format); anything else is plain text.
+enum class TQRValueKind : quint8 { Text, Number, Date };
+
 // Top is the top of the text's line; the text's baseline lies its font's
 // ascent below it. Height is the line's height (ascent + descent), Width
 // the box the text is aligned in (for sized-to-text printables the text's
@@ -33,6 +38,15 @@ struct TQRPageText {
     // start to its end. Empty when Text is the whole. Not painted, and not
     // kept in page files.
     QString Whole;
+    // For the export filters, when the text is a value printed whole on one
+    // line: its kind, the number (for a date its Julian day) and the mask
+    // that printed a number. Band is the band type of the band that printed
+    // the text (a TQRBandType), -1 when unknown. Not painted, and not kept
+    // in page files.
+    TQRValueKind ValueKind = TQRValueKind::Text;
+    qint8 Band = -1;
+    double Value = 0;
+    QString Mask;
     bool operator==(const TQRPageText&) const = default;
     // X the export filters are given: the box's left edge, right edge or centre by Alignment.
     double ExportX() const

@@ -193,6 +193,11 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap, TTextK
 
     const TFont& F = Fonts.FontAt(FFontIndex);
     const TColor TextColor = QRPrintColor(F.Color);
+    // The band whose kind the text belongs to: a child band's is its parent's.
+    const TQRCustomBand* Band = FParent;
+    for (int Depth = 0; Band && Band->BandType == rbChild && Depth < 16; ++Depth)
+        Band = static_cast<const TQRChildBand*>(Band)->ParentBand();
+    const qint8 BandType = Band ? qint8(Band->BandType) : qint8(-1);
     const qsizetype Count = One ? 1 : Lines.size();
     qsizetype Printed = Count;  // lines within the height
     qsizetype LastText = -1;    // the page text of the last line printed, and that line
@@ -223,6 +228,7 @@ void TQRPrintable::PrintText(TQRPrintContext& C, QString Text, bool Wrap, TTextK
         Item.BackColor = Back == clWhite || EmptyValue ? clNone : Back;
         Item.Alignment = Alignment;
         Item.Clip = !AutoSize;
+        Item.Band = BandType;
     }
     if (Printed < Count && LastText >= 0) {
         // Lines were left out: the export filters get the text from the last

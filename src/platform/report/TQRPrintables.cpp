@@ -24,6 +24,22 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+// Marks the page text that a value printed, when it printed as one whole
+// line, with the value it came from, for the export filters that keep types.
+void MarkValue(TQRPrintContext& C, qsizetype Before, TQRValueKind Kind, double Value, const QString& Mask)
+{
+    if (Kind == TQRValueKind::Text || !C.Page || C.Page->Texts.size() != Before + 1)
+        return;
+    TQRPageText& T = C.Page->Texts.last();
+    if (!T.Whole.isEmpty() || T.Text.isEmpty())
+        return;
+    T.ValueKind = Kind;
+    T.Value = Value;
+    T.Mask = Mask;
+}
+} // namespace
+
 // --- TQRLabel, TQRMemo -------------------------------------------------------
 
 void TQRLabel::Print(TQRPrintContext& Context) { PrintText(Context, Caption, true); }
@@ -121,19 +137,28 @@ void TQRExpr::UpdateRecord(TQRPrintContext&)
         FCompiled.Update(Lookup());
 }
 
-QString TQRExpr::CurrentText()
+namespace {
+QString ExprText(const TQRValue& V, const QString& Mask)
 {
-    const TQRValue V = FCompiled.Value(Lookup());
     switch (V.Kind) {
-    case TQRValue::vkNumber: return QRFormatFloat(EffectiveMask(), V.Number);
+    case TQRValue::vkNumber: return QRFormatFloat(Mask, V.Number);
     case TQRValue::vkNull: return QString();
     default: return V.AsText();
     }
 }
+} // namespace
+
+QString TQRExpr::CurrentText() { return ExprText(FCompiled.Value(Lookup()), EffectiveMask()); }
 
 void TQRExpr::Print(TQRPrintContext& Context)
 {
-    PrintText(Context, CurrentText(), true, TTextKind::Value);
+    const TQRValue V = FCompiled.Value(Lookup());
+    const QString Mask = EffectiveMask();
+    const QString Text = ExprText(V, Mask);
+    const qsizetype Before = Context.Page ? Context.Page->Texts.size() : 0;
+    PrintText(Context, Text, true, TTextKind::Value);
+    if (V.Kind == TQRValue::vkNumber)
+        MarkValue(Context, Before, TQRValueKind::Number, V.Number, Mask);
     if (ResetAfterPrint)
         FCompiled.Reset();
 }
@@ -197,7 +222,27 @@ QString TQRDBText::CurrentText() const
     return QRData::DisplayText(*Field, V); // empty for an empty field
 }
 
-void TQRDBText::Print(TQRPrintContext& Context) { PrintText(Context, CurrentText(), true, TTextKind::Value); }
+void TQRDBText::Print(TQRPrintContext& Context)
+{
+    const qsizetype Before = Context.Page ? Context.Page->Texts.size() : 0;
+    PrintText(Context, CurrentText(), true, TTextKind::Value);
+    if (!FField)
+        return;
+    // The value again, for the export filters: the text is what the report shows.
+    const QVariant V = FField->Value();
+    if (V.isNull())
+        return;
+    if (QRData::IsNumeric(*FField)) {
+        MarkValue(Context, Before, TQRValueKind::Number, DbToFloat(V), Mask);
+    } else if (FField->DataType() == ftDate) {
+        const QDate D = V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date();
+        MarkValue(Context, Before, TQRValueKind::Date, double(D.toJulianDay()), QString());
+    } else if (FField->DataType() == ftDateTime) {
+        const QDateTime D = DbToDateTime(V);
+        if (D.time() == QTime(0, 0)) // printed as its date alone
+            MarkValue(Context, Before, TQRValueKind::Date, double(D.date().toJulianDay()), QString());
+    }
+}
 
 // --- TQRShape ----------------------------------------------------------------------
 
