@@ -10,6 +10,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/paradox/TParadox.h"
 #include "platform/report/TQRPrintableGrid.h"
+#include "platform/report/TQRRegister.h"
 #include "platform/report/TQuickRep.h"
 
 #include <QComboBox>
@@ -343,6 +344,7 @@ TEST_F(DesignerCases, TotalsAndDescriptionAddTheirSectionsOnceEach)
     Save(File);
     EXPECT_EQ(SectionNames(File), QStringList({"TheReport", "TheQuery", "TheGridHeader", "TheGridDetail",
                                                "TheSummaryDescr", "SummJudet"}));
+    RegisterReportClasses(); // the real report class, not a generic stand-in
     TPersistenceManager Manager(File);
     TComponent* Read = nullptr;
     ASSERT_TRUE(Manager.GetObject(QStringLiteral("TheReport"), Read));
