@@ -492,6 +492,7 @@ void TFormRepBldr::BuildButtonBar()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setGeometry(0, 376, 729, 18);
+    StatusBar1->setSizeGripEnabled(false);
 }
 
 void TFormRepBldr::ConnectHandlers()
