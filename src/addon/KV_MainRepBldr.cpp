@@ -1,5 +1,7 @@
 #include "addon/KV_MainRepBldr.h"
 
+#include "designer/KV_RptDldr.h"
+
 #include "platform/db/TDatabase.h"
 #include "platform/ui/TInteraction.h"
 #include "platform/ui/TMainMenu.h"
@@ -58,4 +60,4 @@ void TFormRepBuilder::FormCreate(TForm&) { DatabaseCustomDB->SetConnected(false)
 
 void TFormRepBuilder::Additionale1Click(TMenuItem&) { NotAvailable(); }
 
-void TFormRepBuilder::LoadBldr(TMenuItem&) { NotAvailable(); }
+void TFormRepBuilder::LoadBldr(TMenuItem&) { ShowReportDesigner(this); }

@@ -4,6 +4,7 @@
 #include "addon/KV_MainRepBldr.h"
 #include "addon/THostBridge.h"
 #include "addon/TvnAddOn.h"
+#include "designer/KV_RptDldr.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/paradox/TParadox.h"
 #include "platform/db/TDatabase.h"
@@ -19,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -321,9 +324,19 @@ TEST(DLLAddOn, ClearMakesTheObjectsBeforeInitCurrentAgain)
 TEST_F(EntryPoints, MenuCommandsRunFromTheEventLoop)
 {
     HandOver();
+    // The designer reads its catalogue directory from a registry of the test's own.
+    QTemporaryDir Registry;
+    const QByteArray SavedRegistry = qgetenv("CALVORO_REGISTRY");
+    qputenv("CALVORO_REGISTRY", Registry.filePath(QStringLiteral("registry.reg")).toUtf8());
     Script.ExpectMessage(QStringLiteral("Comanda nu este inca disponibila.")).OfType(mtInformation);
-    Script.ExpectMessage(QStringLiteral("Comanda nu este inca disponibila.")).OfType(mtInformation);
+    Script.ExpectForm(QStringLiteral("TFormRepBldr"), [](TForm& F) {
+        EXPECT_EQ(F.Owner(), FormRepBuilder);
+        EXPECT_EQ(DesignerKeyPath, QStringLiteral("SOFTWARE\\Calvoro\\Rapoarte\\"));
+        QTest::mouseClick(F.findChild<QPushButton*>(QStringLiteral("BitBtnDone")), Qt::LeftButton);
+    });
     FormRepBuilder->Additionale1->Action()->trigger();
     FormRepBuilder->BuildNew->Action()->trigger();
     QCoreApplication::processEvents();
+    Script.Verify();
+    qputenv("CALVORO_REGISTRY", SavedRegistry);
 }
