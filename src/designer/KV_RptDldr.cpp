@@ -3,6 +3,7 @@
 #include "designer/KV_About.h"
 #include "designer/KV_Cond.h"
 
+#include "printing/Qprndlg.h"
 #include "runner/KV_CommRep.h"
 #include "storage/KV_SelectR.h"
 #include "storage/TPersistenceManager.h"
@@ -1118,6 +1119,8 @@ void TFormRepBldr::BitBtnPreviewClick()
         }
     } Runner{std::make_unique<TFormCommRep>(Application())};
     FormCommRep = Runner.Form.get();
+    // The print options that follow offer the orientation previewed.
+    PrintOptions.Orientation = QuickRepTmpl->Page.Orientation();
     if (Runner.Form->LoadReport(QString(), FPreviewFileName)) {
         Busy.reset();
         Runner.Form->QuickRepCommon->Preview();

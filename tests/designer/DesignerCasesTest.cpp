@@ -4,6 +4,7 @@
 #include "TDesignerFixture.h"
 
 #include "designer/KV_Cond.h"
+#include "printing/Qprndlg.h"
 
 #include "storage/TPersistenceManager.h"
 
@@ -535,6 +536,17 @@ TEST_F(DesignerCases, StartUpEmptiesATemplateLeftByAnEarlierUse)
     EXPECT_EQ(Form->TableTemplate->RecordCount(), 0);
     EXPECT_EQ(Form->TableTemplate->FieldCount(), 9);
     EXPECT_FALSE(Form->FChanged);
+}
+
+TEST_F(DesignerCases, PreviewOffersItsOrientationToThePrintOptionsThatFollow)
+{
+    SimpleDesign();
+    Click(Form->CBLandscape);
+    PrintOptions.Orientation = poPortrait;
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [](TForm& P) { P.SetModalResult(mrCancel); });
+    Click(Form->BitBtnPreview);
+    Script.Verify();
+    EXPECT_EQ(PrintOptions.Orientation, poLandscape);
 }
 
 } // namespace
