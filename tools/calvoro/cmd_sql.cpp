@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cstdio>
 
@@ -52,7 +51,7 @@ void CsvText(const QVariant& V, QString& Out)
         return;
     }
     case QMetaType::Double:
-        Out += QString::number(V.toDouble(), 'g', QLocale::FloatingPointShortest);
+        Out += CsvNumber(V.toDouble());
         return;
     case QMetaType::Bool:
         Out += V.toBool() ? QLatin1String("true") : QLatin1String("false");

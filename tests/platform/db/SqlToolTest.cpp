@@ -39,6 +39,29 @@ TEST_F(SqlTool, QuotesCellsThatHoldACommaOrAQuote)
     EXPECT_EQ(QString::fromUtf8(R.Out), "Data,Q\r\n\"Str. Lungă 1, Cluj\",\"a\"\"b\"\r\n");
 }
 
+struct TNumberCase {
+    const char* Expression;
+    const char* Text;
+};
+
+class SqlToolNumbers : public DbFixture, public ::testing::WithParamInterface<TNumberCase> {};
+
+TEST_P(SqlToolNumbers, PrintTheShortestTextThatReadsBack)
+{
+    const TRun R = RunSql({"--data", Data(), QStringLiteral("SELECT %1 AS N").arg(QLatin1String(GetParam().Expression))});
+    EXPECT_EQ(R.Status, 0) << R.Err.constData();
+    EXPECT_EQ(QString::fromUtf8(R.Out), QStringLiteral("N\r\n%1\r\n").arg(QLatin1String(GetParam().Text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, SqlToolNumbers,
+    ::testing::Values(TNumberCase{"19.68503937007874", "19.68503937007874"}, // every digit that reads back
+                      TNumberCase{"0.1 + 0.2", "0.30000000000000004"},
+                      TNumberCase{"1543.5", "1543.5"},                       // ordinary values as before
+                      TNumberCase{"100.0 * 2", "200"},                       // a whole number without a point
+                      TNumberCase{"1e16", "10000000000000000"},              // as calvoro table prints it: no exponent
+                      TNumberCase{"1.5e-7", "0.00000015"}));
+
 struct TToolError {
     QStringList Args; // %1 stands for the data directory
     const char* Message;
