@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -136,6 +138,79 @@ void ToUtf8(const QString& S, std::string& Out)
         *O++ = char(0x80 | (C & 0x3F));
     }
     Out.resize(size_t(O - Out.data()));
+}
+
+// True when the file AName names, taken from the folder ARoot, resolves
+// inside that folder the way the system would open it: an absolute path,
+// ".." above the folder or a symbolic link (of the file or of a folder on
+// the way) leading out all resolve outside. Links are read, never the files;
+// a part that does not exist is taken as written.
+bool ResolvesInside(const QString& ARoot, const QString& AName)
+{
+    namespace fs = std::filesystem;
+    std::error_code Ec;
+    const QString RootText = QFileInfo(ARoot).canonicalFilePath();
+    if (RootText.isEmpty())
+        return false;
+    const fs::path Root = fs::path(RootText.toStdU16String()).lexically_normal();
+    QString Name = AName;
+    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    fs::path Given(Name.toStdU16String());
+    if (!Given.is_absolute() && (Given.has_root_name() || Given.has_root_directory()))
+        return false; // "C:x" or "/x" on Windows: another drive, or its root
+    if (!Given.is_absolute())
+        Given = Root / Given;
+    fs::path Base = Given.root_path();
+    std::vector<fs::path> Parts;
+    const fs::path Relative = Given.relative_path();
+    std::vector<fs::path> Todo(Relative.begin(), Relative.end());
+    std::reverse(Todo.begin(), Todo.end()); // taken from the back
+    int Links = 0;
+    while (!Todo.empty()) {
+        const fs::path Part = Todo.back();
+        Todo.pop_back();
+        if (Part.empty() || Part == ".")
+            continue;
+        if (Part == "..") {
+            if (!Parts.empty())
+                Parts.pop_back();
+            continue;
+        }
+        fs::path At = Base;
+        for (const fs::path& P : Parts)
+            At /= P;
+        At /= Part;
+        if (!fs::is_symlink(fs::symlink_status(At, Ec))) {
+            Parts.push_back(Part);
+            continue;
+        }
+        if (++Links > 40)
+            return false;
+        const fs::path Target = fs::read_symlink(At, Ec);
+        if (Ec)
+            return false;
+        if (Target.has_root_path()) {
+            Base = Target.root_path();
+            Parts.clear();
+        }
+        const fs::path Rest = Target.relative_path();
+        const std::vector<fs::path> More(Rest.begin(), Rest.end());
+        Todo.insert(Todo.end(), More.rbegin(), More.rend());
+    }
+    fs::path Resolved = Base;
+    for (const fs::path& P : Parts)
+        Resolved /= P;
+    Resolved = Resolved.lexically_normal();
+    const QString R = QString::fromStdU16String(Resolved.generic_u16string());
+    QString Top = QString::fromStdU16String(Root.generic_u16string());
+    if (!Top.endsWith(QLatin1Char('/')))
+        Top += QLatin1Char('/');
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity Case = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity Case = Qt::CaseSensitive;
+#endif
+    return R.startsWith(Top, Case) && R.size() > Top.size();
 }
 
 const char* const DeniedFunctions[] = {
@@ -462,6 +537,12 @@ void TSqlConnection::RaiseScanFailure()
         std::rethrow_exception(Failure);
 }
 
+void TSqlConnection::CheckInside(const QString& AFileName) const
+{
+    if (!ResolvesInside(FDirectory, AFileName))
+        throw EDatabaseError(QStringLiteral("Statement not allowed: table outside the data folder"));
+}
+
 void TSqlConnection::Exec(const QByteArray& ASql)
 {
     char* Err = nullptr;
@@ -474,6 +555,7 @@ void TSqlConnection::Exec(const QByteArray& ASql)
 QString TSqlConnection::LoadTable(const QString& AFileName)
 {
     const auto Held = Lock();
+    CheckInside(AFileName);
     const QString Path = PxFindFile(FDirectory, AFileName);
     if (Path.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
@@ -481,6 +563,10 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     const QString Key = QFileInfo(Path).absoluteFilePath().toLower();
     const QFileInfo Info(Path);
     const QString MemoPath = PxFindFile(Info.absolutePath(), Info.completeBaseName() + QLatin1String(".MB"));
+    // The names found (their case may differ from the one written) too.
+    CheckInside(QDir(FDirectory).relativeFilePath(Path));
+    if (!MemoPath.isEmpty())
+        CheckInside(QDir(FDirectory).relativeFilePath(MemoPath));
     const QFileInfo Memo(MemoPath);
     TLoaded Stamp;
     Stamp.Size = Info.size();
@@ -740,6 +826,10 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
             if (F.compare(QLatin1String(D), Qt::CaseInsensitive) == 0)
                 throw EDatabaseError(QStringLiteral("Statement not allowed: function %1 (only statements that read data can be run)")
                                          .arg(F));
+    // Nothing is looked up before every file the statement names is known
+    // to be one of the folder's.
+    for (const QString& F : Dialect.TableFiles() + Dialect.QualifierFiles())
+        CheckInside(F);
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
         QStringList Tables;

@@ -22,6 +22,10 @@
 // EDatabaseError "Statement not allowed: ...". The connection's own loading
 // runs outside that rule.
 //
+// A statement reads the tables of the directory only: a table named by a
+// path that resolves outside it (absolute, "..", a symbolic link leading
+// out), in FROM or as a qualifier, is refused before anything is opened.
+//
 // Every SQLite failure becomes an EDatabaseError through RaiseError: our
 // words, then SQLite's text.
 //
@@ -70,6 +74,10 @@ public:
     // records are loaded by Prepare, with the columns statements read. Raises
     // EDatabaseError "Table does not exist: ..." when there is no such file.
     QString LoadTable(const QString& AFileName);
+    // Raises EDatabaseError "Statement not allowed: table outside the data
+    // folder" when a file name, taken from the directory, resolves outside
+    // it (an absolute path, "..", a symbolic link leading out).
+    void CheckInside(const QString& AFileName) const;
     // Columns of a loaded table, in field order.
     QStringList ColumnsOf(const QString& ASqlName) const;
     // Drops the loaded copy of a file (its full path), so the next statement

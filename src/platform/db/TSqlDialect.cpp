@@ -308,6 +308,23 @@ QStringList TSqlDialect::TableFiles() const
     return Files;
 }
 
+QStringList TSqlDialect::QualifierFiles() const
+{
+    QStringList Files;
+    QSet<QString> Seen;
+    for (const TToken& T : FTokens) {
+        if (T.Role != TRole::Qualifier)
+            continue;
+        const bool Path = T.File.contains(QLatin1Char('/')) || T.File.contains(QLatin1Char('\\'))
+            || T.File.contains(QLatin1Char('.')) || T.File == QLatin1String("..");
+        if (Path && !Seen.contains(T.File.toLower())) {
+            Seen.insert(T.File.toLower());
+            Files.append(T.File);
+        }
+    }
+    return Files;
+}
+
 QStringList TSqlDialect::FunctionNames() const
 {
     QStringList Names;

@@ -45,6 +45,9 @@ public:
 
     // The files of the tables the statement names (Name.DB), once each.
     QStringList TableFiles() const;
+    // The qualifiers of columns that name a file (with an extension or a
+    // path: "Name.DB".Col, "../x/Name.DB".Col), once each.
+    QStringList QualifierFiles() const;
     // The names of the functions the statement calls (a word before "(").
     QStringList FunctionNames() const;
     // The first keyword of the statement, upper case ("SELECT").
