@@ -189,6 +189,7 @@ void TQuery::InternalOpen()
 {
     TDatabase& Db = OpenDatabase();
     try {
+        FConnection = &Db.SqlConnection();
         std::unique_ptr<TSqlStatement> Stmt = Db.SqlConnection().Prepare(FSQL.join(QLatin1Char('\n')));
         const QStringList& Names = Stmt->ParamNames();
         for (int I = 0; I < Names.size(); ++I) {
@@ -212,9 +213,16 @@ void TQuery::InternalOpen()
     } catch (...) {
         FReader.reset();
         FStmt.reset();
+        FConnection = nullptr;
         ReleaseDatabase();
         throw;
     }
+}
+
+void TQuery::Interrupt()
+{
+    if (TSqlConnection* C = FConnection.load())
+        C->Interrupt();
 }
 
 bool TQuery::FetchOne()
@@ -282,6 +290,7 @@ void TQuery::EndStatement()
 
 void TQuery::InternalClose()
 {
+    FConnection = nullptr;
     FReader.reset();
     FStmt.reset();
     ClearRows();

@@ -7,17 +7,25 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -452,7 +460,120 @@ const sqlite3_module PxScanModule = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 PhysicalMemoryMB()
+{
+#ifdef Q_OS_WIN
+    MEMORYSTATUSEX M{};
+    M.dwLength = sizeof M;
+    return GlobalMemoryStatusEx(&M) ? qint64(M.ullTotalPhys / (1024 * 1024)) : 0;
+#else
+    const long Pages = sysconf(_SC_PHYS_PAGES);
+    const long Size = sysconf(_SC_PAGE_SIZE);
+    return Pages > 0 && Size > 0 ? qint64(Pages) * Size / (1024 * 1024) : 0;
+#endif
+}
+
+// SQLite's heap is one for the process: it is held to the largest memory
+// limit of the connections alive.
+std::mutex HeapMutex;
+std::multiset<qint64>& HeapLimits()
+{
+    static std::multiset<qint64> Limits;
+    return Limits;
+}
+
+void ApplyHeapLimit()
+{
+    const auto& L = HeapLimits();
+    const bool Unlimited = L.empty() || *L.begin() == 0;
+    sqlite3_hard_heap_limit64(Unlimited ? 0 : *L.rbegin() * 1024 * 1024);
+}
+
+std::atomic<int> DefaultTimeOverride{0};
+
 } // namespace
+
+int TSqlConnection::DefaultTimeLimit()
+{
+    if (const int Given = DefaultTimeOverride.load())
+        return Given;
+    bool Ok = false;
+    const int Setting = qEnvironmentVariableIntValue("CALVORO_SQL_TIMEOUT", &Ok);
+    return Ok && Setting >= 0 ? Setting : 300;
+}
+
+void TSqlConnection::SetDefaultTimeLimit(int ASeconds) { DefaultTimeOverride = qMax(0, ASeconds); }
+
+qint64 TSqlConnection::DefaultMemoryLimit()
+{
+    bool Ok = false;
+    const qint64 Setting = qEnvironmentVariable("CALVORO_SQL_MEMORY").toLongLong(&Ok);
+    if (Ok && Setting >= 0)
+        return Setting;
+    const qint64 Physical = PhysicalMemoryMB();
+    return Physical > 0 ? qMax<qint64>(256, Physical / 4) : 2048;
+}
+
+void TSqlConnection::SetMemoryLimit(qint64 AMegabytes)
+{
+    AMegabytes = qMax<qint64>(0, AMegabytes);
+    {
+        const std::lock_guard Held(HeapMutex);
+        auto& L = HeapLimits();
+        const auto It = L.find(FMemoryLimit);
+        if (It != L.end())
+            L.erase(It);
+        L.insert(AMegabytes);
+        ApplyHeapLimit();
+    }
+    FMemoryLimit = AMegabytes;
+    // No single value may take more than a quarter of it: a statement holds
+    // a few copies of what it builds.
+    const qint64 Length = AMegabytes == 0 ? 1000000000 : qMin<qint64>(1000000000, AMegabytes * 1024 * 1024 / 4);
+    const auto Held = Lock();
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, int(qMax<qint64>(Length, 1024)));
+}
+
+void TSqlConnection::Interrupt()
+{
+    FCancel = true;
+    sqlite3_interrupt(FDb);
+}
+
+void TSqlConnection::BeginStep(qint64 ASpentMs)
+{
+    FStop = TStop::None;
+    FStepSpent = ASpentMs;
+    FStepStart = NowMs();
+    FStepping = true;
+}
+
+qint64 TSqlConnection::EndStep()
+{
+    FStepping = false;
+    return FStepSpent + (NowMs() - FStepStart);
+}
+
+int TSqlConnection::Progress(void* AThis)
+{
+    auto* Self = static_cast<TSqlConnection*>(AThis);
+    if (Self->FCancel.load()) {
+        Self->FStop = TStop::Cancel;
+        return 1;
+    }
+    if (Self->FStepping.load() && Self->FTimeLimit > 0
+        && Self->FStepSpent + (NowMs() - Self->FStepStart) > qint64(Self->FTimeLimit) * 1000) {
+        Self->FStop = TStop::Time;
+        return 1;
+    }
+    return 0;
+}
 
 TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory), FScans(std::make_unique<TScans>())
 {
@@ -472,6 +593,13 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     TAlphaCollation::Register(FDb);
     sqlite3_create_module_v2(FDb, "pxscan", &PxScanModule, FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
+    sqlite3_progress_handler(FDb, 1000, &TSqlConnection::Progress, this);
+    FTimeLimit = DefaultTimeLimit();
+    {
+        const std::lock_guard Held(HeapMutex);
+        HeapLimits().insert(0);
+    }
+    SetMemoryLimit(DefaultMemoryLimit());
     TInternal Internal(this);
     Exec("PRAGMA journal_mode=OFF");
     Exec("PRAGMA temp_store=MEMORY");
@@ -479,8 +607,16 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
 
 TSqlConnection::~TSqlConnection()
 {
-    const auto Held = Lock();
-    sqlite3_close_v2(FDb);
+    {
+        const auto Held = Lock();
+        sqlite3_close_v2(FDb);
+    }
+    const std::lock_guard Held(HeapMutex);
+    auto& L = HeapLimits();
+    const auto It = L.find(FMemoryLimit);
+    if (It != L.end())
+        L.erase(It);
+    ApplyHeapLimit();
 }
 
 int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const char* B, const char*, const char*)
@@ -527,6 +663,14 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
 
 void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
 {
+    const int Primary = ARc & 0xFF;
+    if (Primary == SQLITE_INTERRUPT) {
+        if (FStop == TStop::Time)
+            throw EDatabaseError(QStringLiteral("Statement stopped: it ran longer than %1 s").arg(FTimeLimit));
+        throw EDatabaseError(QStringLiteral("Statement cancelled"));
+    }
+    if (Primary == SQLITE_NOMEM || Primary == SQLITE_TOOBIG)
+        throw EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(FMemoryLimit));
     const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
     throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
 }
@@ -818,6 +962,9 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
     const auto Held = Lock();
+    // A cancel is for the statement that runs, or the next one.
+    FCancel = false;
+    FStop = TStop::None;
     const TSqlDialect Dialect(AStatement);
     // Functions that reach files or load code: refused by name, also those
     // this SQLite does not have, so the refusal does not depend on the build.
