@@ -22,7 +22,8 @@
 // where that record would have come. Closing stops the threads.
 //
 // The statement runs within its connection's limits (TSqlConnection): too
-// long, too much memory, or Interrupt fail it with EDatabaseError, on Open
+// long, too much memory (SQLite's, or the records the query holds), or
+// Interrupt fail it with EDatabaseError, on Open
 // or where the next record would have come.
 #include "platform/db/TDBDataSet.h"
 #include "platform/db/TParams.h"
@@ -109,6 +110,7 @@ private:
     mutable size_t FLastBatch = 0;        // where the last value was found
     int FColumnCount = 0;
     int FFetched = 0;
+    qint64 FHeld = 0;                     // about the bytes the fetched records hold
     QString FSqliteText;
     std::atomic<TSqlConnection*> FConnection{nullptr}; // while open or opening
 };

@@ -73,6 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "SELECT length(group_concat(printf('%020d', x))) FROM c",
                       "SELECT length(replace(printf('%.*c', 1000000, 'x'), 'x', printf('%.*c', 100, 'y')))"));
 
+class HeldRecordsRead : public DbFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldRecordsRead, CountAgainstTheMemoryLimit)
+{
+    FCustom->SqlConnection().SetMemoryLimit(16);
+    auto Q = Query("CustomRepDB", {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                   "SELECT x, printf('%040d', x) FROM c"});
+    Q->SetPrefetch(GetParam());
+    Q->Open();
+    try {
+        Q->Last();
+        ADD_FAILURE() << "reached the last record";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), "Statement stopped: it needs more than 16 MB of memory");
+    }
+    Q->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, HeldRecordsRead, ::testing::Values(false, true),
+                         [](const auto& I) { return I.param ? "ReadAhead" : "ReadOneByOne"; });
+
 // Interrupt, from another thread, as soon as a statement is being stepped.
 std::thread InterruptWhenStepping(TSqlConnection& AConnection, TQuery& AQuery)
 {
