@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("SELECT length(printf('%.*c', 10000000, 'x') || printf('%.*c', 10000000, 'y'))",
                       "SELECT length(zeroblob(100000000))",
                       "SELECT length(randomblob(100000000))",
-                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
-                      "SELECT length(group_concat(printf('%020d', x))) FROM c",
+                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20) "
+                      "SELECT length(group_concat(printf('%.*c', 1000000, 'x'))) FROM c",
                       "SELECT length(replace(printf('%.*c', 1000000, 'x'), 'x', printf('%.*c', 100, 'y')))"));
 
 class HeldRecordsRead : public DbFixture, public ::testing::WithParamInterface<bool> {};
