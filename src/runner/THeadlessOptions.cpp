@@ -18,11 +18,13 @@ QString THeadlessOptions::Usage()
     return QStringLiteral(
         "usage: calvoro run FILE.rpt --data DIR [-p NAME=VALUE]...\n"
         "           (-o OUT.pdf|.html|.csv|.xlsx|.png|.qrp | --print [--printer NAME] [--copies N])\n"
-        "           [--portrait|--landscape] [--no-write-back]\n"
+        "           [--portrait|--landscape] [--no-write-back] [--timeout SECONDS]\n"
         "  -p NAME=VALUE   value of the report's parameter NAME (dates as dd/MM/yyyy or\n"
         "                  yyyy-MM-dd; booleans as True/False, Da/Nu or 1/0)\n"
         "  --no-write-back leave the definition file as it was (by default it keeps\n"
-        "                  the orientation and parameter values of this run)\n");
+        "                  the orientation and parameter values of this run)\n"
+        "  --timeout SECONDS stop the report's statement once it has run this long\n"
+        "                  (default: the setting CALVORO_SQL_TIMEOUT, else 300)\n");
 }
 
 THeadlessOptions THeadlessOptions::Parse(const QStringList& Args)
@@ -66,6 +68,12 @@ THeadlessOptions THeadlessOptions::Parse(const QStringList& Args)
             Portrait = true;
         } else if (A == QLatin1String("--landscape")) {
             Landscape = true;
+        } else if (A == QLatin1String("--timeout")) {
+            const QString T = Value(I);
+            bool Ok = false;
+            O.Timeout = T.toInt(&Ok);
+            if (!Ok || O.Timeout < 1)
+                throw Exception(QStringLiteral("--timeout takes a number of seconds, not '%1'").arg(T));
         } else if (A == QLatin1String("--no-write-back")) {
             O.WriteBack = false;
         } else if (A.startsWith(QLatin1Char('-')) && A.size() > 1) {

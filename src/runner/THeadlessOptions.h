@@ -2,7 +2,7 @@
 // The options of a headless report run ("calvoro run"):
 //   FILE.rpt --data DIR [-p NAME=VALUE]...
 //   (-o OUT.pdf|.html|.csv|.png|.<page file> | --print [--printer NAME] [--copies N])
-//   [--portrait|--landscape] [--no-write-back]
+//   [--portrait|--landscape] [--no-write-back] [--timeout SECONDS]
 // Parsing checks the shape of the arguments only; whether the files exist and
 // the output kind is known is found out by the run.
 #include <QList>
@@ -20,6 +20,7 @@ struct THeadlessOptions {
     int Copies = 1;
     int Orientation = -1;                  // -1: the definition's; 0 portrait, 1 landscape
     bool WriteBack = true;
+    int Timeout = 0;                       // --timeout: seconds a statement may run; 0: the setting
 
     // The value given for a parameter (the last -p of that name wins);
     // false when none was given. Names compare exactly.

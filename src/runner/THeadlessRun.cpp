@@ -9,6 +9,7 @@
 #include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TSqlConnection.h"
 #include "platform/printer/TPrinter.h"
 #include "platform/report/TFormatSettings.h"
 #include "platform/report/TQRExportDriver.h"
@@ -229,6 +230,8 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         }
     }
 
+    if (O.Timeout > 0)
+        TSqlConnection::SetDefaultTimeLimit(O.Timeout);
     RegisterExportFilters();
     // The date dialog is answered in this format; a two-digit year format
     // of the locale would lose the century on the way.

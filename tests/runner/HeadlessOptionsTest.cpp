@@ -14,13 +14,14 @@ QStringList Split(const char* Text)
 TEST(HeadlessOptions, ReadsAFullRun)
 {
     const THeadlessOptions O = THeadlessOptions::Parse(
-        Split("r.rpt --data /d -p A=1 -p B=x=y -p A=2 -o out.pdf --landscape --no-write-back"));
+        Split("r.rpt --data /d -p A=1 -p B=x=y -p A=2 -o out.pdf --landscape --no-write-back --timeout 30"));
     EXPECT_EQ(O.DefinitionFile, QStringLiteral("r.rpt"));
     EXPECT_EQ(O.DataDir, QStringLiteral("/d"));
     EXPECT_EQ(O.OutputFile, QStringLiteral("out.pdf"));
     EXPECT_EQ(O.Orientation, 1);
     EXPECT_FALSE(O.WriteBack);
     EXPECT_FALSE(O.Print);
+    EXPECT_EQ(O.Timeout, 30);
     QString V;
     ASSERT_TRUE(O.FindParam(QStringLiteral("A"), V));
     EXPECT_EQ(V, QStringLiteral("2")); // the last one given
@@ -38,6 +39,7 @@ TEST(HeadlessOptions, ReadsAPrintRun)
     EXPECT_EQ(O.Copies, 3);
     EXPECT_EQ(O.Orientation, -1);
     EXPECT_TRUE(O.WriteBack);
+    EXPECT_EQ(O.Timeout, 0); // the setting's
     QString V = QStringLiteral("unset");
     ASSERT_TRUE(O.FindParam(QStringLiteral("E"), V));
     EXPECT_EQ(V, QString()); // an empty value is a value
@@ -75,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "give either --portrait or --landscape, not both"},
                       TBadCase{"r.rpt --data d -o x.csv --fast", "unknown option '--fast'"},
                       TBadCase{"r.rpt s.rpt --data d -o x.csv", "one definition file only ('r.rpt' and 's.rpt')"},
-                      TBadCase{"r.rpt --data", "--data needs a value"}));
+                      TBadCase{"r.rpt --data", "--data needs a value"},
+                      TBadCase{"r.rpt --data d -o x.csv --timeout 0", "--timeout takes a number of seconds, not '0'"},
+                      TBadCase{"r.rpt --data d -o x.csv --timeout soon", "--timeout takes a number of seconds, not 'soon'"}));
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "runner/THeadlessRun.h"
 
+#include "platform/db/TSqlConnection.h"
 #include "platform/printer/TPrinter.h"
 
 #include <QFile>
@@ -211,6 +212,19 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         TPrintCase{"PdfWithFile", TPrinterKind::Pdf, true, "", "printed on PDF (2 copies)\n"}),
     [](const auto& Info) { return std::string(Info.param.Label); });
+
+TEST_F(HeadlessRun, StopsAStatementPastTheTimeoutAndMakesNoFile)
+{
+    TDefinition D;
+    D.Sql = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS N FROM c");
+    D.Lines = {50};
+    D.Write(File);
+    const int Status = Run({"-o", Path("b.csv"), "--no-write-back", "--timeout", "1"});
+    TSqlConnection::SetDefaultTimeLimit(0); // back to the setting for the tests after
+    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(Errors.toStdString(), "calvoro: the report could not be run: Statement stopped: it ran longer than 1 s\n");
+    EXPECT_FALSE(QFile::exists(Path("b.csv")));
+}
 
 TEST_F(HeadlessRun, BadArgumentsAndMissingFiles)
 {

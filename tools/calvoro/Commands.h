@@ -13,3 +13,7 @@ int CmdCatalogue(const QStringList& Args); // calvoro catalogue list | add FILE.
 
 // Shared by the commands: prints "calvoro: <message>" to stderr and returns 1.
 int CommandError(const QString& Message);
+// A number as the CSV of the commands gives it: in fixed notation, the
+// shortest text that reads back as the same double ("1543.5", "200",
+// "19.68503937007874").
+QString CsvNumber(double D);

@@ -9,17 +9,18 @@
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TSqlConnection.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
 const char* const Usage =
-    "usage: calvoro sql --data DIR [-p NAME=VALUE]... STATEMENT\n"
+    "usage: calvoro sql --data DIR [-p NAME=VALUE]... [--timeout SECONDS] STATEMENT\n"
     "\n"
     "Runs STATEMENT (local SQL: tables named \"Name.DB\", Name.DB or Name, string\n"
     "constants in double or single quotes, parameters :NAME) on the Paradox tables\n"
@@ -29,6 +30,8 @@ const char* const Usage =
     "Only statements that read are run.\n"
     "\n"
     "  --data DIR        the directory of the tables\n"
+    "  --timeout SECONDS stop the statement once it has run this long (default:\n"
+    "                    the setting CALVORO_SQL_TIMEOUT, else 300)\n"
     "  -p NAME=VALUE     the value of parameter :NAME (as text; give dates as\n"
     "                    YYYY-MM-DD); every parameter of the statement needs one\n"
     "  --help            this text\n";
@@ -52,7 +55,7 @@ void CsvText(const QVariant& V, QString& Out)
         return;
     }
     case QMetaType::Double:
-        Out += QString::number(V.toDouble(), 'g', QLocale::FloatingPointShortest);
+        Out += CsvNumber(V.toDouble());
         return;
     case QMetaType::Bool:
         Out += V.toBool() ? QLatin1String("true") : QLatin1String("false");
@@ -101,6 +104,7 @@ void Flush(QString& Buffer)
 int CmdSql(const QStringList& Args)
 {
     QString Dir;
+    int Timeout = 0;
     QStringList Statement;
     QList<QPair<QString, QString>> Values;
     for (int I = 0; I < Args.size(); ++I) {
@@ -109,12 +113,18 @@ int CmdSql(const QStringList& Args)
             std::fputs(Usage, stdout);
             return 0;
         }
-        if (A == QLatin1String("--data") || A == QLatin1String("-p")) {
+        if (A == QLatin1String("--data") || A == QLatin1String("-p") || A == QLatin1String("--timeout")) {
             if (I + 1 >= Args.size())
                 return CommandError(QStringLiteral("%1 needs a value (see 'calvoro sql --help')").arg(A));
             const QString V = Args[++I];
             if (A == QLatin1String("--data"))
                 Dir = V;
+            else if (A == QLatin1String("--timeout")) {
+                bool Ok = false;
+                Timeout = V.toInt(&Ok);
+                if (!Ok || Timeout < 1)
+                    return CommandError(QStringLiteral("--timeout takes a number of seconds, not '%1'").arg(V));
+            }
             else {
                 const int Eq = int(V.indexOf(QLatin1Char('=')));
                 if (Eq <= 0)
@@ -148,7 +158,12 @@ int CmdSql(const QStringList& Args)
         for (int I = 0; I < Q.Params().Count(); ++I)
             if (Q.Params()[I].DataType() == ftUnknown)
                 return CommandError(QStringLiteral("no value for parameter '%1' (give -p %1=VALUE)").arg(Q.Params()[I].Name()));
+        if (Timeout > 0)
+            TSqlConnection::SetDefaultTimeLimit(Timeout);
         Q.Open();
+        // Every record is fetched before anything is printed: a statement
+        // that fails midway prints nothing but its error.
+        Q.RecordCount();
         QString Out;
         const int N = Q.FieldCount();
         QList<TField*> Fields;
@@ -174,6 +189,9 @@ int CmdSql(const QStringList& Args)
     } catch (const Exception& E) {
         std::fflush(stdout);
         return CommandError(E.Message());
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        return CommandError(QStringLiteral("not enough memory for the result of the statement"));
     }
     return 0;
 }

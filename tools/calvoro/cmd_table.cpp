@@ -11,7 +11,7 @@
 #include <QLocale>
 #include <QTextStream>
 
-#include <cmath>
+#include <charconv>
 
 namespace {
 
@@ -49,24 +49,19 @@ QString TypeName(TPxFieldType Type)
     return QStringLiteral("?");
 }
 
-// Fifteen significant digits, as the values were meant (money computed in
-// binary floating point holds 0.16999999999999998 for 0.17), never with an
-// exponent.
-QString NumberText(double D)
+} // namespace
+
+QString CsvNumber(double D)
 {
-    QString Text = QString::number(D, 'g', 15);
-    if (!Text.contains(QLatin1Char('e')))
-        return Text;
-    const int Exponent = D == 0 ? 0 : int(std::floor(std::log10(std::fabs(D))));
-    Text = QString::number(D, 'f', qMax(0, 14 - Exponent));
-    if (Text.contains(QLatin1Char('.'))) {
-        while (Text.endsWith(QLatin1Char('0')))
-            Text.chop(1);
-        if (Text.endsWith(QLatin1Char('.')))
-            Text.chop(1);
-    }
-    return Text;
+    // Fixed notation, the fewest digits that read back as the same double.
+    char Buf[400];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, D, std::chars_format::fixed);
+    if (R.ec != std::errc())
+        return QString::number(D, 'g', QLocale::FloatingPointShortest);
+    return QString::fromLatin1(Buf, int(R.ptr - Buf));
 }
+
+namespace {
 
 QString CsvText(const QVariant& V)
 {
@@ -84,7 +79,7 @@ QString CsvText(const QVariant& V)
         return T.toString(T.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
     case QMetaType::Double:
-        return NumberText(V.toDouble());
+        return CsvNumber(V.toDouble());
     case QMetaType::Bool:
         return V.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QByteArray:

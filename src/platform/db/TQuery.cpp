@@ -16,14 +16,39 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+// About what the values of a batch hold in memory.
+qint64 HeldBytes(const QVariant* AValues, size_t ACount)
+{
+    qint64 Bytes = qint64(ACount * sizeof(QVariant));
+    for (size_t I = 0; I < ACount; ++I) {
+        const QVariant& V = AValues[I];
+        if (V.typeId() == QMetaType::QString)
+            Bytes += qint64(V.toString().size()) * 2;
+        else if (V.typeId() == QMetaType::QByteArray)
+            Bytes += qint64(V.toByteArray().size());
+    }
+    return Bytes;
+}
+
+EDatabaseError TooMuchMemory(qint64 AMegabytes)
+{
+    return EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(AMegabytes));
+}
+
+} // namespace
+
 // Steps the statement to its end on a thread of its own and makes the rows
 // into values on another, handing the values over in batches. The statement
 // belongs to the stepping thread until it ends (the connection's lock is
 // taken for each row); making values needs neither.
 class TQuery::TReader {
 public:
-    explicit TReader(TSqlStatement& AStmt)
-        : FStmt(AStmt), FStepper([this] { Step(); }), FMaker([this] { Make(); })
+    // AHeld: the bytes the query holds already; ALimitMB: what it may hold
+    // (0: no limit).
+    TReader(TSqlStatement& AStmt, qint64 AHeld, qint64 ALimitMB)
+        : FStmt(AStmt), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this] { Step(); }), FMaker([this] { Make(); })
     {
     }
 
@@ -84,8 +109,8 @@ private:
             }
             {
                 std::unique_lock Lock(FMutex);
-                FChanged.wait(Lock, [this] { return FStop || FRaw.size() < MaxRawBatches; });
-                if (FStop)
+                FChanged.wait(Lock, [this] { return FStop || FOver || FRaw.size() < MaxRawBatches; });
+                if (FStop || FOver)
                     return;
                 if (!Batch.Empty())
                     FRaw.push_back(std::move(Batch));
@@ -118,11 +143,20 @@ private:
                 break;
             std::vector<QVariant> Values;
             FStmt.MakeValues(Raw, Values);
+            FHeld += HeldBytes(Values.data(), Values.size());
+            const bool Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
             {
                 std::lock_guard Lock(FMutex);
                 FReady.push_back(std::move(Values));
+                if (Over) {
+                    // The rest is not stepped: the query fails there.
+                    FOver = true;
+                    FFailure = std::make_exception_ptr(TooMuchMemory(FLimitMB));
+                }
             }
             FChanged.notify_all();
+            if (Over)
+                break;
         }
         {
             std::lock_guard Lock(FMutex);
@@ -132,6 +166,9 @@ private:
     }
 
     TSqlStatement& FStmt;
+    qint64 FHeld;                               // bytes of the values made (the maker's)
+    const qint64 FLimitMB;
+    bool FOver = false;                         // past the limit: stepping ends
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<TSqlStatement::TRawRows> FRaw;     // stepped, not yet made into values
@@ -189,6 +226,7 @@ void TQuery::InternalOpen()
 {
     TDatabase& Db = OpenDatabase();
     try {
+        FConnection = &Db.SqlConnection();
         std::unique_ptr<TSqlStatement> Stmt = Db.SqlConnection().Prepare(FSQL.join(QLatin1Char('\n')));
         const QStringList& Names = Stmt->ParamNames();
         for (int I = 0; I < Names.size(); ++I) {
@@ -207,14 +245,21 @@ void TQuery::InternalOpen()
         if (FStmt) {
             SetColumns(FStmt->Columns());
             if (FPrefetch && FColumnCount > 0)
-                FReader = std::make_unique<TReader>(*FStmt);
+                FReader = std::make_unique<TReader>(*FStmt, FHeld, FConnection.load()->MemoryLimit());
         }
     } catch (...) {
         FReader.reset();
         FStmt.reset();
+        FConnection = nullptr;
         ReleaseDatabase();
         throw;
     }
+}
+
+void TQuery::Interrupt()
+{
+    if (TSqlConnection* C = FConnection.load())
+        C->Interrupt();
 }
 
 bool TQuery::FetchOne()
@@ -238,11 +283,18 @@ bool TQuery::FetchOne()
     for (int C = 0; C < FColumnCount; ++C)
         FBatches.back().push_back(FStmt->Value(C));
     ++FFetched;
+    // What the records hold counts against the connection's memory limit.
+    FHeld += HeldBytes(FBatches.back().data() + FBatches.back().size() - size_t(FColumnCount), size_t(FColumnCount));
+    if (const qint64 Limit = FConnection.load()->MemoryLimit(); Limit > 0 && FHeld > Limit * 1024 * 1024) {
+        EndStatement();
+        throw TooMuchMemory(Limit);
+    }
     return true;
 }
 
 void TQuery::ClearRows()
 {
+    FHeld = 0;
     FBatches.clear();
     FBatches.shrink_to_fit();
     FBatchFirst.clear();
@@ -282,6 +334,7 @@ void TQuery::EndStatement()
 
 void TQuery::InternalClose()
 {
+    FConnection = nullptr;
     FReader.reset();
     FStmt.reset();
     ClearRows();

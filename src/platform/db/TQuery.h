@@ -20,14 +20,21 @@
 // behaves the same either way: moving past the records fetched waits for
 // the next ones, and a statement failing midway raises its EDatabaseError
 // where that record would have come. Closing stops the threads.
+//
+// The statement runs within its connection's limits (TSqlConnection): too
+// long, too much memory (SQLite's, or the records the query holds), or
+// Interrupt fail it with EDatabaseError, on Open
+// or where the next record would have come.
 #include "platform/db/TDBDataSet.h"
 #include "platform/db/TParams.h"
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
+class TSqlConnection;
 class TSqlStatement;
 
 class TQuery : public TDBDataSet {
@@ -61,6 +68,12 @@ public:
     // Takes effect at the next Open.
     bool Prefetch() const { return FPrefetch; }
     void SetPrefetch(bool AValue) { FPrefetch = AValue; }
+
+    // Stops the statement while it runs (opening, or fetching the records
+    // after): it fails with EDatabaseError "Statement cancelled". May be
+    // called from any thread (a Cancel button, a timer) while the query is
+    // open or opening.
+    void Interrupt();
 
     // The SQLite text last compiled (after rewriting), for diagnostics.
     const QString& SqliteText() const { return FSqliteText; }
@@ -97,5 +110,7 @@ private:
     mutable size_t FLastBatch = 0;        // where the last value was found
     int FColumnCount = 0;
     int FFetched = 0;
+    qint64 FHeld = 0;                     // about the bytes the fetched records hold
     QString FSqliteText;
+    std::atomic<TSqlConnection*> FConnection{nullptr}; // while open or opening
 };

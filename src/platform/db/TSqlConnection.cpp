@@ -7,15 +7,25 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +146,79 @@ void ToUtf8(const QString& S, std::string& Out)
         *O++ = char(0x80 | (C & 0x3F));
     }
     Out.resize(size_t(O - Out.data()));
+}
+
+// True when the file AName names, taken from the folder ARoot, resolves
+// inside that folder the way the system would open it: an absolute path,
+// ".." above the folder or a symbolic link (of the file or of a folder on
+// the way) leading out all resolve outside. Links are read, never the files;
+// a part that does not exist is taken as written.
+bool ResolvesInside(const QString& ARoot, const QString& AName)
+{
+    namespace fs = std::filesystem;
+    std::error_code Ec;
+    const QString RootText = QFileInfo(ARoot).canonicalFilePath();
+    if (RootText.isEmpty())
+        return false;
+    const fs::path Root = fs::path(RootText.toStdU16String()).lexically_normal();
+    QString Name = AName;
+    Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    fs::path Given(Name.toStdU16String());
+    if (!Given.is_absolute() && (Given.has_root_name() || Given.has_root_directory()))
+        return false; // "C:x" or "/x" on Windows: another drive, or its root
+    if (!Given.is_absolute())
+        Given = Root / Given;
+    fs::path Base = Given.root_path();
+    std::vector<fs::path> Parts;
+    const fs::path Relative = Given.relative_path();
+    std::vector<fs::path> Todo(Relative.begin(), Relative.end());
+    std::reverse(Todo.begin(), Todo.end()); // taken from the back
+    int Links = 0;
+    while (!Todo.empty()) {
+        const fs::path Part = Todo.back();
+        Todo.pop_back();
+        if (Part.empty() || Part == ".")
+            continue;
+        if (Part == "..") {
+            if (!Parts.empty())
+                Parts.pop_back();
+            continue;
+        }
+        fs::path At = Base;
+        for (const fs::path& P : Parts)
+            At /= P;
+        At /= Part;
+        if (!fs::is_symlink(fs::symlink_status(At, Ec))) {
+            Parts.push_back(Part);
+            continue;
+        }
+        if (++Links > 40)
+            return false;
+        const fs::path Target = fs::read_symlink(At, Ec);
+        if (Ec)
+            return false;
+        if (Target.has_root_path()) {
+            Base = Target.root_path();
+            Parts.clear();
+        }
+        const fs::path Rest = Target.relative_path();
+        const std::vector<fs::path> More(Rest.begin(), Rest.end());
+        Todo.insert(Todo.end(), More.rbegin(), More.rend());
+    }
+    fs::path Resolved = Base;
+    for (const fs::path& P : Parts)
+        Resolved /= P;
+    Resolved = Resolved.lexically_normal();
+    const QString R = QString::fromStdU16String(Resolved.generic_u16string());
+    QString Top = QString::fromStdU16String(Root.generic_u16string());
+    if (!Top.endsWith(QLatin1Char('/')))
+        Top += QLatin1Char('/');
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity Case = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity Case = Qt::CaseSensitive;
+#endif
+    return R.startsWith(Top, Case) && R.size() > Top.size();
 }
 
 const char* const DeniedFunctions[] = {
@@ -377,7 +460,120 @@ const sqlite3_module PxScanModule = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 PhysicalMemoryMB()
+{
+#ifdef Q_OS_WIN
+    MEMORYSTATUSEX M{};
+    M.dwLength = sizeof M;
+    return GlobalMemoryStatusEx(&M) ? qint64(M.ullTotalPhys / (1024 * 1024)) : 0;
+#else
+    const long Pages = sysconf(_SC_PHYS_PAGES);
+    const long Size = sysconf(_SC_PAGE_SIZE);
+    return Pages > 0 && Size > 0 ? qint64(Pages) * Size / (1024 * 1024) : 0;
+#endif
+}
+
+// SQLite's heap is one for the process: it is held to the largest memory
+// limit of the connections alive.
+std::mutex HeapMutex;
+std::multiset<qint64>& HeapLimits()
+{
+    static std::multiset<qint64> Limits;
+    return Limits;
+}
+
+void ApplyHeapLimit()
+{
+    const auto& L = HeapLimits();
+    const bool Unlimited = L.empty() || *L.begin() == 0;
+    sqlite3_hard_heap_limit64(Unlimited ? 0 : *L.rbegin() * 1024 * 1024);
+}
+
+std::atomic<int> DefaultTimeOverride{0};
+
 } // namespace
+
+int TSqlConnection::DefaultTimeLimit()
+{
+    if (const int Given = DefaultTimeOverride.load())
+        return Given;
+    bool Ok = false;
+    const int Setting = qEnvironmentVariableIntValue("CALVORO_SQL_TIMEOUT", &Ok);
+    return Ok && Setting >= 0 ? Setting : 300;
+}
+
+void TSqlConnection::SetDefaultTimeLimit(int ASeconds) { DefaultTimeOverride = qMax(0, ASeconds); }
+
+qint64 TSqlConnection::DefaultMemoryLimit()
+{
+    bool Ok = false;
+    const qint64 Setting = qEnvironmentVariable("CALVORO_SQL_MEMORY").toLongLong(&Ok);
+    if (Ok && Setting >= 0)
+        return Setting;
+    const qint64 Physical = PhysicalMemoryMB();
+    return Physical > 0 ? qMax<qint64>(256, Physical / 4) : 2048;
+}
+
+void TSqlConnection::SetMemoryLimit(qint64 AMegabytes)
+{
+    AMegabytes = qMax<qint64>(0, AMegabytes);
+    {
+        const std::lock_guard Held(HeapMutex);
+        auto& L = HeapLimits();
+        const auto It = L.find(FMemoryLimit);
+        if (It != L.end())
+            L.erase(It);
+        L.insert(AMegabytes);
+        ApplyHeapLimit();
+    }
+    FMemoryLimit = AMegabytes;
+    // No single value may take more than a quarter of it: a statement holds
+    // a few copies of what it builds.
+    const qint64 Length = AMegabytes == 0 ? 1000000000 : qMin<qint64>(1000000000, AMegabytes * 1024 * 1024 / 4);
+    const auto Held = Lock();
+    sqlite3_limit(FDb, SQLITE_LIMIT_LENGTH, int(qMax<qint64>(Length, 1024)));
+}
+
+void TSqlConnection::Interrupt()
+{
+    FCancel = true;
+    sqlite3_interrupt(FDb);
+}
+
+void TSqlConnection::BeginStep(qint64 ASpentMs)
+{
+    FStop = TStop::None;
+    FStepSpent = ASpentMs;
+    FStepStart = NowMs();
+    FStepping = true;
+}
+
+qint64 TSqlConnection::EndStep()
+{
+    FStepping = false;
+    return FStepSpent + (NowMs() - FStepStart);
+}
+
+int TSqlConnection::Progress(void* AThis)
+{
+    auto* Self = static_cast<TSqlConnection*>(AThis);
+    if (Self->FCancel.load()) {
+        Self->FStop = TStop::Cancel;
+        return 1;
+    }
+    if (Self->FStepping.load() && Self->FTimeLimit > 0
+        && Self->FStepSpent + (NowMs() - Self->FStepStart) > qint64(Self->FTimeLimit) * 1000) {
+        Self->FStop = TStop::Time;
+        return 1;
+    }
+    return 0;
+}
 
 TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirectory), FScans(std::make_unique<TScans>())
 {
@@ -397,6 +593,13 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     TAlphaCollation::Register(FDb);
     sqlite3_create_module_v2(FDb, "pxscan", &PxScanModule, FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
+    sqlite3_progress_handler(FDb, 1000, &TSqlConnection::Progress, this);
+    FTimeLimit = DefaultTimeLimit();
+    {
+        const std::lock_guard Held(HeapMutex);
+        HeapLimits().insert(0);
+    }
+    SetMemoryLimit(DefaultMemoryLimit());
     TInternal Internal(this);
     Exec("PRAGMA journal_mode=OFF");
     Exec("PRAGMA temp_store=MEMORY");
@@ -404,8 +607,16 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
 
 TSqlConnection::~TSqlConnection()
 {
-    const auto Held = Lock();
-    sqlite3_close_v2(FDb);
+    {
+        const auto Held = Lock();
+        sqlite3_close_v2(FDb);
+    }
+    const std::lock_guard Held(HeapMutex);
+    auto& L = HeapLimits();
+    const auto It = L.find(FMemoryLimit);
+    if (It != L.end())
+        L.erase(It);
+    ApplyHeapLimit();
 }
 
 int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const char* B, const char*, const char*)
@@ -452,6 +663,14 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
 
 void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
 {
+    const int Primary = ARc & 0xFF;
+    if (Primary == SQLITE_INTERRUPT) {
+        if (FStop == TStop::Time)
+            throw EDatabaseError(QStringLiteral("Statement stopped: it ran longer than %1 s").arg(FTimeLimit));
+        throw EDatabaseError(QStringLiteral("Statement cancelled"));
+    }
+    if (Primary == SQLITE_NOMEM || Primary == SQLITE_TOOBIG)
+        throw EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(FMemoryLimit));
     const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
     throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
 }
@@ -460,6 +679,12 @@ void TSqlConnection::RaiseScanFailure()
 {
     if (const std::exception_ptr Failure = std::exchange(FScans->Failure, nullptr))
         std::rethrow_exception(Failure);
+}
+
+void TSqlConnection::CheckInside(const QString& AFileName) const
+{
+    if (!ResolvesInside(FDirectory, AFileName))
+        throw EDatabaseError(QStringLiteral("Statement not allowed: table outside the data folder"));
 }
 
 void TSqlConnection::Exec(const QByteArray& ASql)
@@ -474,6 +699,7 @@ void TSqlConnection::Exec(const QByteArray& ASql)
 QString TSqlConnection::LoadTable(const QString& AFileName)
 {
     const auto Held = Lock();
+    CheckInside(AFileName);
     const QString Path = PxFindFile(FDirectory, AFileName);
     if (Path.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
@@ -481,6 +707,10 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     const QString Key = QFileInfo(Path).absoluteFilePath().toLower();
     const QFileInfo Info(Path);
     const QString MemoPath = PxFindFile(Info.absolutePath(), Info.completeBaseName() + QLatin1String(".MB"));
+    // The names found (their case may differ from the one written) too.
+    CheckInside(QDir(FDirectory).relativeFilePath(Path));
+    if (!MemoPath.isEmpty())
+        CheckInside(QDir(FDirectory).relativeFilePath(MemoPath));
     const QFileInfo Memo(MemoPath);
     TLoaded Stamp;
     Stamp.Size = Info.size();
@@ -732,6 +962,9 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
 std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement)
 {
     const auto Held = Lock();
+    // A cancel is for the statement that runs, or the next one.
+    FCancel = false;
+    FStop = TStop::None;
     const TSqlDialect Dialect(AStatement);
     // Functions that reach files or load code: refused by name, also those
     // this SQLite does not have, so the refusal does not depend on the build.
@@ -740,6 +973,10 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
             if (F.compare(QLatin1String(D), Qt::CaseInsensitive) == 0)
                 throw EDatabaseError(QStringLiteral("Statement not allowed: function %1 (only statements that read data can be run)")
                                          .arg(F));
+    // Nothing is looked up before every file the statement names is known
+    // to be one of the folder's.
+    for (const QString& F : Dialect.TableFiles() + Dialect.QualifierFiles())
+        CheckInside(F);
     struct TResolver : TSqlDialect::TResolver {
         TSqlConnection* Self;
         QStringList Tables;

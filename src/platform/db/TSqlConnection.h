@@ -22,6 +22,22 @@
 // EDatabaseError "Statement not allowed: ...". The connection's own loading
 // runs outside that rule.
 //
+// A statement reads the tables of the directory only: a table named by a
+// path that resolves outside it (absolute, "..", a symbolic link leading
+// out), in FROM or as a qualifier, is refused before anything is opened.
+//
+// Limits: every statement stops with EDatabaseError once it has run longer
+// than the time limit ("Statement stopped: it ran longer than N s"; the time
+// counts while SQLite steps it, not while its reader is busy elsewhere), or
+// needs more memory than the memory limit ("Statement stopped: it needs more
+// than N MB of memory": no single text or blob may take more than a quarter
+// of it, and SQLite's whole heap in the process is held to the largest limit
+// of the connections alive), or when Interrupt is called ("Statement
+// cancelled"). New connections take their limits from the defaults:
+// CALVORO_SQL_TIMEOUT (seconds) and CALVORO_SQL_MEMORY (MB), else five
+// minutes and a quarter of the machine's memory; SetDefaultTimeLimit
+// overrides the first for the process (the tools' --timeout).
+//
 // Every SQLite failure becomes an EDatabaseError through RaiseError: our
 // words, then SQLite's text.
 //
@@ -42,6 +58,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -70,6 +87,10 @@ public:
     // records are loaded by Prepare, with the columns statements read. Raises
     // EDatabaseError "Table does not exist: ..." when there is no such file.
     QString LoadTable(const QString& AFileName);
+    // Raises EDatabaseError "Statement not allowed: table outside the data
+    // folder" when a file name, taken from the directory, resolves outside
+    // it (an absolute path, "..", a symbolic link leading out).
+    void CheckInside(const QString& AFileName) const;
     // Columns of a loaded table, in field order.
     QStringList ColumnsOf(const QString& ASqlName) const;
     // Drops the loaded copy of a file (its full path), so the next statement
@@ -79,8 +100,30 @@ public:
     // source (for tests of the reload rule).
     int LoadCount() const { return FLoadCount; }
 
+    // The limits of this connection's statements (0: none).
+    int TimeLimit() const { return FTimeLimit; }          // seconds
+    void SetTimeLimit(int ASeconds) { FTimeLimit = qMax(0, ASeconds); }
+    qint64 MemoryLimit() const { return FMemoryLimit; }   // MB
+    void SetMemoryLimit(qint64 AMegabytes);
+    static int DefaultTimeLimit();
+    static qint64 DefaultMemoryLimit();
+    // For the connections made from now on; 0 goes back to the setting.
+    static void SetDefaultTimeLimit(int ASeconds);
+
+    // Stops the statement that runs now, or the next one stepped before
+    // another is prepared: it fails with "Statement cancelled". May be called
+    // from any thread (a Cancel button, a timer) while the connection lives.
+    void Interrupt();
+    // True while a statement of the connection is being stepped.
+    bool Stepping() const { return FStepping.load(); }
+    // Called by a statement around each sqlite3_step: ASpentMs is the time
+    // it has run before; EndStep returns the time it has run now.
+    void BeginStep(qint64 ASpentMs);
+    qint64 EndStep();
+
     // Raises EDatabaseError for the SQLite code ARc: AWords, then SQLite's
-    // message (sqlite3_errmsg).
+    // message (sqlite3_errmsg); a statement stopped by a limit or cancelled
+    // raises that instead.
     [[noreturn]] void RaiseError(int ARc, const QString& AWords) const;
     // Raises, once, what made a scan source fail during the last step (a
     // memo file found damaged while read), if anything did.
@@ -105,6 +148,8 @@ private:
         QString ScanName;        // its scan source, once made
     };
     class TInternal; // lets the connection's own statements past the authorizer
+    static int Progress(void* AThis);
+    enum class TStop { None, Time, Cancel };
     static int Authorize(void* AThis, int AAction, const char* A, const char* B, const char* Db, const char* Trigger);
     void Exec(const QByteArray& ASql);
     void DropStale();
@@ -132,4 +177,11 @@ private:
     bool FDeniedSchema = false;      // FDenied is a write of the schema table
     int FLoadCount = 0;
     QList<QPair<QString, QString>> FReads; // (table, column) the last compiled statement reads
+    int FTimeLimit = 0;
+    qint64 FMemoryLimit = 0;
+    std::atomic<bool> FCancel{false};
+    std::atomic<bool> FStepping{false};
+    TStop FStop = TStop::None;       // why the progress handler stopped the last step
+    qint64 FStepStart = 0;           // ms of the steady clock when the step began
+    qint64 FStepSpent = 0;           // ms the statement had run before
 };

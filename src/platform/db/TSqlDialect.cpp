@@ -59,7 +59,71 @@ bool InList(const QString& AUpper, const char* const* AList, int ACount)
 TSqlDialect::TSqlDialect(const QString& AStatement) : FStatement(AStatement)
 {
     Tokenize();
+    FindDefined();
     Classify();
+}
+
+void TSqlDialect::FindDefined()
+{
+    const int N = int(FTokens.size());
+    auto IsSymbol = [this, N](int I, char C) {
+        return I >= 0 && I < N && FTokens[I].Kind == TKind::Symbol && FTokens[I].Text == QLatin1Char(C);
+    };
+    // The token after the ")" that closes the "(" at I.
+    auto After = [this, N](int I) {
+        const int Depth = FTokens[I].Depth;
+        int J = I + 1;
+        while (J < N && !(FTokens[J].Kind == TKind::Symbol && FTokens[J].Text == QLatin1Char(')') && FTokens[J].Depth == Depth))
+            ++J;
+        return J + 1;
+    };
+    for (int I = 0; I < N; ++I) {
+        if (!IsWord(I, "WITH"))
+            continue;
+        // In scope up to the ")" around the WITH, or the end.
+        const int Depth = FTokens[I].Depth;
+        int End = I + 1;
+        while (End < N && FTokens[End].Depth >= Depth)
+            ++End;
+        int J = I + 1;
+        if (IsWord(J, "RECURSIVE"))
+            ++J;
+        while (J < N && (FTokens[J].Kind == TKind::Word || FTokens[J].Kind == TKind::Quoted)) {
+            FTokens[J].Role = TRole::Defined;
+            FDefined.append({FTokens[J].Text.toLower(), I, End});
+            ++J;
+            if (IsSymbol(J, '(')) {
+                // Its column names, as the aliases of a select list are.
+                const int Close = After(J) - 1;
+                for (int K = J + 1; K < Close; ++K)
+                    if (FTokens[K].Kind == TKind::Word || FTokens[K].Kind == TKind::Quoted)
+                        FTokens[K].Role = TRole::Alias;
+                J = Close + 1;
+            }
+            if (!IsWord(J, "AS"))
+                break;
+            ++J;
+            if (IsWord(J, "NOT"))
+                ++J;
+            if (IsWord(J, "MATERIALIZED"))
+                ++J;
+            if (!IsSymbol(J, '('))
+                break;
+            J = After(J);
+            if (!IsSymbol(J, ','))
+                break;
+            ++J;
+        }
+    }
+}
+
+bool TSqlDialect::IsDefined(const QString& AName, int AAt) const
+{
+    const QString Name = AName.toLower();
+    for (const TDefined& D : FDefined)
+        if (D.Name == Name && AAt >= D.From && AAt < D.To)
+            return true;
+    return false;
 }
 
 void TSqlDialect::Tokenize()
@@ -197,6 +261,8 @@ void TSqlDialect::Classify()
             }
             continue;
         }
+        if (T.Role == TRole::Defined || T.Role == TRole::Alias)
+            continue; // named by a WITH
         if (T.Kind == TKind::Word) {
             const QString U = T.Text.toUpper();
             if (U == QLatin1String("SELECT")) {
@@ -240,6 +306,14 @@ void TSqlDialect::Classify()
                 F.AfterTable = false;
                 continue;
             }
+            if (F.Expect && (T.Kind == TKind::Word || T.Kind == TKind::Quoted || T.Kind == TKind::String)
+                && IsDefined(T.Text, I)) {
+                T.Role = TRole::Defined;
+                F.Expect = false;
+                F.AfterTable = true;
+                F.LastTable = I;
+                continue;
+            }
             if (F.Expect && (T.Kind == TKind::Word || T.Kind == TKind::Quoted || T.Kind == TKind::String)) {
                 T.Role = TRole::Table;
                 if (T.Kind == TKind::Word && IsSymbol(I + 1, '.') && IsWord(I + 2, "DB")) {
@@ -270,6 +344,11 @@ void TSqlDialect::Classify()
         // An expression.
         if (T.Kind == TKind::Param) {
             T.Role = TRole::Param;
+            continue;
+        }
+        if ((T.Kind == TKind::Word || T.Kind == TKind::Quoted) && IsSymbol(I + 1, '.') && IsDefined(T.Text, I)
+            && !IsWord(I + 2, "DB")) {
+            T.Role = TRole::Defined;
             continue;
         }
         if ((T.Kind == TKind::Word || T.Kind == TKind::Quoted) && IsSymbol(I + 1, '.')) {
@@ -305,6 +384,23 @@ QStringList TSqlDialect::TableFiles() const
             Seen.insert(T.File.toLower());
             Files.append(T.File);
         }
+    return Files;
+}
+
+QStringList TSqlDialect::QualifierFiles() const
+{
+    QStringList Files;
+    QSet<QString> Seen;
+    for (const TToken& T : FTokens) {
+        if (T.Role != TRole::Qualifier)
+            continue;
+        const bool Path = T.File.contains(QLatin1Char('/')) || T.File.contains(QLatin1Char('\\'))
+            || T.File.contains(QLatin1Char('.')) || T.File == QLatin1String("..");
+        if (Path && !Seen.contains(T.File.toLower())) {
+            Seen.insert(T.File.toLower());
+            Files.append(T.File);
+        }
+    }
     return Files;
 }
 

@@ -16,6 +16,9 @@
 //    one number per distinct name (case-insensitive), in order of appearance;
 //  - a SELECT DISTINCT without ORDER BY gets ORDER BY on its whole select
 //    list, first column first (the connection adds it; see Result).
+// Names the statement defines itself (common table expressions, recursive
+// or not, nested WITH too) are never files: where such a name is in scope it
+// names that table, as SQLite has it.
 // Everything else passes through as written, so SQLite's own errors name
 // the statement's own words.
 #include <QString>
@@ -45,6 +48,9 @@ public:
 
     // The files of the tables the statement names (Name.DB), once each.
     QStringList TableFiles() const;
+    // The qualifiers of columns that name a file (with an extension or a
+    // path: "Name.DB".Col, "../x/Name.DB".Col), once each.
+    QStringList QualifierFiles() const;
     // The names of the functions the statement calls (a word before "(").
     QStringList FunctionNames() const;
     // The first keyword of the statement, upper case ("SELECT").
@@ -56,7 +62,7 @@ public:
 
 private:
     enum class TKind { Word, Quoted, String, Number, Param, Symbol };
-    enum class TRole { None, Table, TableTail, Alias, Qualifier, QualifierTail, Column, Candidate, Param };
+    enum class TRole { None, Table, TableTail, Alias, Qualifier, QualifierTail, Column, Candidate, Param, Defined };
     struct TToken {
         TKind Kind;
         int Start;    // in the statement
@@ -67,9 +73,19 @@ private:
         QString File; // for Table and Qualifier: the file named, or empty
         int Ref = -1; // for Table: index of its alias token; for Alias: its table token
     };
+    // A table the statement defines itself (WITH name AS (...)): its name,
+    // lower case, is the table's from the WITH to the end of its select.
+    struct TDefined {
+        QString Name;
+        int From;
+        int To;
+    };
     void Tokenize();
+    void FindDefined();
+    bool IsDefined(const QString& AName, int AAt) const;
     void Classify();
     bool IsWord(int I, const char* AWord) const;
     QString FStatement;
     QList<TToken> FTokens;
+    QList<TDefined> FDefined;
 };

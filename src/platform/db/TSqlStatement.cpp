@@ -194,7 +194,9 @@ bool TSqlStatement::Step()
     if (FDone)
         return false;
     const auto Held = FConnection->Lock();
+    FConnection->BeginStep(FSpentMs);
     const int Rc = sqlite3_step(FStmt);
+    FSpentMs = FConnection->EndStep();
     if (Rc == SQLITE_ROW) {
         if (!FResolved)
             ResolveDynamic();

@@ -85,4 +85,5 @@ private:
     QList<TStore> FStores;
     bool FResolved = false;
     bool FDone = false;
+    qint64 FSpentMs = 0; // time sqlite3_step has run it
 };

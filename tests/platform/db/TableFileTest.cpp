@@ -25,6 +25,7 @@ struct TSpecialFile {
     std::function<bool(const QString& APath)> Make;
     const char* TableFault; // after "<path>" when it stands for the .DB file
     const char* MemoFault;  // after "<path>" when it stands for the .MB file
+    bool LeadsOut;          // a link out of the data folder, which statements refuse before opening it
 };
 
 void PrintTo(const TSpecialFile& C, std::ostream* Os) { *Os << C.Label; }
@@ -32,13 +33,13 @@ void PrintTo(const TSpecialFile& C, std::ostream* Os) { *Os << C.Label; }
 const TSpecialFile SpecialFiles[] = {
     // Endless bytes and a size of 0.
     {"LinkToDevZero", [](const QString& P) { return QFile::link("/dev/zero", P); }, " is not a regular file",
-     " is not a regular file"},
+     " is not a regular file", true},
     // A file of the kernel's, whose size says 0 though reading it gives bytes.
     {"LinkToProcFile", [](const QString& P) { return QFile::link("/proc/self/status", P); }, " is not a regular file",
-     " is not a regular file"},
+     " is not a regular file", true},
     // Opening it for reading would wait for a writer.
     {"Fifo", [](const QString& P) { return ::mkfifo(QFile::encodeName(P).constData(), 0600) == 0; },
-     " is not a regular file", " is not a regular file"},
+     " is not a regular file", " is not a regular file", false},
 };
 
 class TableFiles : public DbFixture {
@@ -56,6 +57,7 @@ struct TTableRead {
     const char* Label;
     const char* FileName; // the name the special file lies under
     std::function<void(TableFiles& F)> Read;
+    bool Statement = false; // read through a statement
 };
 
 void PrintTo(const TTableRead& C, std::ostream* Os) { *Os << C.Label; }
@@ -73,12 +75,14 @@ const TTableRead TableReads[] = {
     // Found by a name in another case: the folder is listed.
     {"TableOtherCase", "NOTE.db", [](TableFiles&) { OpenTable("Note.DB"); }},
     // One table read once: its file is scanned.
-    {"Scan", "Note.DB", [](TableFiles& F) { F.RunQuery("SELECT Nota FROM Note"); }},
-    {"ScanOtherCase", "note.DB", [](TableFiles& F) { F.RunQuery("SELECT Nota FROM Note"); }},
+    {"Scan", "Note.DB", [](TableFiles& F) { F.RunQuery("SELECT Nota FROM Note"); }, true},
+    {"ScanOtherCase", "note.DB", [](TableFiles& F) { F.RunQuery("SELECT Nota FROM Note"); }, true},
     // Read twice: the table is loaded.
     {"Loaded", "Note.DB",
-     [](TableFiles& F) { F.RunQuery("SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod"); }},
+     [](TableFiles& F) { F.RunQuery("SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod"); }, true},
 };
+
+const QString Outside = QStringLiteral("Statement not allowed: table outside the data folder");
 
 class SpecialTableFiles : public TableFiles,
                           public ::testing::WithParamInterface<std::tuple<TSpecialFile, TTableRead>> {};
@@ -92,7 +96,7 @@ TEST_P(SpecialTableFiles, AreRefusedWithoutWaiting)
         Read.Read(*this);
         FAIL() << "read";
     } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Path) + Special.TableFault);
+        EXPECT_EQ(E.Message(), Special.LeadsOut && Read.Statement ? Outside : QDir::toNativeSeparators(Path) + Special.TableFault);
     }
 }
 
@@ -109,7 +113,7 @@ TEST_P(SpecialTableFiles, StandingForTheMemoFileAreRefusedWithoutWaiting)
         Read.Read(*this);
         FAIL() << "read";
     } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(MemoPath) + Special.MemoFault);
+        EXPECT_EQ(E.Message(), Special.LeadsOut && Read.Statement ? Outside : QDir::toNativeSeparators(MemoPath) + Special.MemoFault);
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(CalvoroTable, PrintsRecordsAsCsv)
     EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
     EXPECT_EQ(R.Out, QStringLiteral("Nr_Factura,Client,Data,Valoare,Achitat,Ora,Nota\r\n"
                                     "1,\"Şantierul \"\"Nord\"\", Iaşi\",2024-03-05,1234.5,true,09:30:00,\"rând 1\nrând 2\"\r\n"
-                                    "2,Ţesătoria,,0.3,false,,\r\n"));
+                                    "2,Ţesătoria,,0.30000000000000004,false,,\r\n"));
 }
 
 TEST_F(CalvoroTable, ExplainsItselfWithHelp)
@@ -85,6 +85,36 @@ TEST_F(CalvoroTable, ExplainsItselfWithHelp)
     EXPECT_EQ(R.Status, 0);
     EXPECT_TRUE(R.Out.startsWith(QStringLiteral("usage: calvoro table FILE.DB [--csv]\n")));
 }
+
+struct TNumberCase {
+    double Value;
+    const char* Text;
+};
+
+void PrintTo(const TNumberCase& C, std::ostream* Os) { *Os << C.Text; }
+
+class CalvoroTableNumbers : public ::testing::TestWithParam<TNumberCase> {};
+
+TEST_P(CalvoroTableNumbers, PrintTheShortestTextThatReadsBack)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Numere.DB"));
+    PxWriteTable(Path, PxTable({PxField(QStringLiteral("N"), TPxFieldType::Number)}), {{GetParam().Value}});
+    const TRun R = RunTable({Path, QStringLiteral("--csv")});
+    EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, QStringLiteral("N\r\n%1\r\n").arg(QLatin1String(GetParam().Text)));
+    EXPECT_EQ(QString::fromLatin1(GetParam().Text).toDouble(), GetParam().Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PxCodec, CalvoroTableNumbers,
+    ::testing::Values(TNumberCase{19.68503937007874, "19.68503937007874"}, // 16 digits: 15 would not read back
+                      TNumberCase{0.1 + 0.2, "0.30000000000000004"},       // computed, with its binary noise
+                      TNumberCase{1543.5, "1543.5"},                       // ordinary values as before
+                      TNumberCase{200, "200"},                             // integers without a point
+                      TNumberCase{-0.25, "-0.25"},
+                      TNumberCase{1e16, "10000000000000000"},              // never an exponent
+                      TNumberCase{1.5e-7, "0.00000015"}));
 
 struct TToolError {
     const char* Label;
