@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils sqlite3
   pxlib-dev python3-reportlab
+  cups cups-filters printer-driver-cups-pdf
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -75,12 +75,12 @@ bool TQRPrintJob::Run()
             Pdf->AddPage(Page);
         } else if (!ToNowhere) {
             if (!Started) {
-                Qp->setPageLayout(LayoutOf(Page));
+                SetPrinterPageLayout(*Qp, LayoutOf(Page));
                 if (!Painter.begin(Qp.get()))
                     throw EInOutError(QStringLiteral("Cannot print on \"%1\"").arg(D.Name));
                 Started = true;
             } else {
-                Qp->setPageLayout(LayoutOf(Page));
+                SetPrinterPageLayout(*Qp, LayoutOf(Page));
                 Qp->newPage();
             }
             TQRPainter::PaintPage(Painter, Page, Qp->resolution() / 254.0);
