@@ -91,6 +91,8 @@ protected:
         ASSERT_TRUE(Added.isEmpty()) << Added.toStdString();
         Env = Server.Environment();
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The print server's messages in English.
+        Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         Env.insert(QStringLiteral("CALVORO_REGISTRY"), Server.Path(QStringLiteral("registry")));
     }
 
@@ -146,6 +148,20 @@ TEST_F(PrintThroughCups, TwoLandscapeCopiesOfTheReportReachThePrinter)
         EXPECT_GE(Text.count(Line), 2) << "\"" << Line.toStdString() << "\" not in both copies:\n"
                                        << Text.left(1500).toStdString();
     EXPECT_EQ(Text.count(QStringLiteral("Pag. 1")), 2);
+}
+
+TEST_F(PrintThroughCups, AJobTheServerRefusesIsAnErrorNotAPrint)
+{
+    int Code = -1;
+    Server.Client(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("closed"), Queue}, &Code);
+    ASSERT_EQ(Code, 0);
+    QString Err;
+    const QString Said = RunProgram(Calvoro, DemoRun() << QStringLiteral("--print") << QStringLiteral("--printer") << Queue,
+                                    Env, &Code, &Err);
+    EXPECT_NE(Code, 0);
+    EXPECT_EQ(Said, QString());
+    EXPECT_EQ(Err, QStringLiteral("calvoro: Cannot print on \"Facturi\": Destination \"Facturi\" is not accepting jobs.\n"));
+    EXPECT_TRUE(Server.JobDocuments().isEmpty());
 }
 
 } // namespace

@@ -104,6 +104,12 @@ private:
 // keeps another orientation or paper.
 bool SetPrinterPageLayout(QPrinter& P, const QPageLayout& Layout);
 
+// Why the print server refused the last job this thread sent it (a CUPS
+// printer's QPrinter sends its job when its painting ends, and says
+// nothing of a refusal); empty when it took the job, or when no job went
+// to a print server.
+QString LastPrintServerError();
+
 // The library's printer object, made on first use from CALVORO_PRINTER (a
 // description file, TPrinterDescriptionFile.h) when it is set, else from the
 // CUPS printers plus a PDF printer.

@@ -122,8 +122,15 @@ bool TQRPrintJob::Run()
             Qp->abort();
         return false;
     }
-    if (Started)
-        Painter.end();
+    if (Started) {
+        // A CUPS printer sends the job here: a refused one is no print.
+        const bool Ended = Painter.end();
+        const QString Refused = D.Kind == TPrinterKind::Cups ? LastPrintServerError() : QString();
+        if (!Refused.isEmpty())
+            throw EInOutError(QStringLiteral("Cannot print on \"%1\": %2").arg(D.Name, Refused));
+        if (!Ended)
+            throw EInOutError(QStringLiteral("Cannot print on \"%1\"").arg(D.Name));
+    }
     if (Pdf)
         Pdf->Finish();
     return true;
