@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-liberation2 xvfb xauth poppler-utils sqlite3
   pxlib-dev python3-reportlab
   libxlsxwriter-dev python3-openpyxl
+  cups cups-filters printer-driver-cups-pdf
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

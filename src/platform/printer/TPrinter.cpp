@@ -192,12 +192,22 @@ std::unique_ptr<QPrinter> TPrinter::CreateQPrinter(int Copies) const
         if (Std.isValid())
             Size = Std;
     }
-    P->setPageLayout(QPageLayout(Size, Dc.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    P->setFullPage(true);
+    SetPrinterPageLayout(*P, QPageLayout(Size, Dc.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     P->setCopyCount(std::max(1, Copies));
     P->setDocName(QStringLiteral("Calvoro"));
     return P;
+}
+
+bool SetPrinterPageLayout(QPrinter& P, const QPageLayout& Layout)
+{
+    P.setFullPage(true);
+    if (P.setPageLayout(Layout))
+        return true;
+    P.setPageSize(Layout.pageSize());
+    P.setPageOrientation(Layout.orientation());
+    const QPageLayout Got = P.pageLayout();
+    return Got.orientation() == Layout.orientation() && Got.pageSize().isEquivalentTo(Layout.pageSize());
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class QPageLayout;
 class QPrinter;
 
 // Device capability indexes.
@@ -95,6 +96,19 @@ private:
     QList<TDeviceContext> FContexts;   // one per printer
     int FIndex = 0;
 };
+
+// Gives a QPrinter the paper and orientation of Layout, painting from the
+// paper's corner (full page). A device refuses a whole layout whose margins
+// are inside its unprintable edges, and a CUPS printer has such edges: then
+// the paper and orientation are given one by one. False when the device
+// keeps another orientation or paper.
+bool SetPrinterPageLayout(QPrinter& P, const QPageLayout& Layout);
+
+// Why the print server refused the last job this thread sent it (a CUPS
+// printer's QPrinter sends its job when its painting ends, and says
+// nothing of a refusal); empty when it took the job, or when no job went
+// to a print server.
+QString LastPrintServerError();
 
 // The library's printer object, made on first use from CALVORO_PRINTER (a
 // description file, TPrinterDescriptionFile.h) when it is set, else from the

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <dlfcn.h>
+
 namespace {
 
 // CUPS printers have no fonts of their own that Qt would tell us about; a
@@ -74,4 +76,25 @@ QList<TPrinterDescription> QtPrinterDescriptions()
     Pdf.Fonts.append(CourierDeviceFont(Pdf.DpiX));
     List.append(Pdf);
     return List;
+}
+
+QString LastPrintServerError()
+{
+    // The CUPS library that Qt's print support loaded, if it did: its last
+    // status is kept per thread, and the job was sent from this one.
+    void* Cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!Cups)
+        return QString();
+    using TLastError = int (*)();
+    using TLastErrorString = const char* (*)();
+    const auto LastError = reinterpret_cast<TLastError>(dlsym(Cups, "cupsLastError"));
+    const auto LastErrorString = reinterpret_cast<TLastErrorString>(dlsym(Cups, "cupsLastErrorString"));
+    QString Why;
+    // Statuses up to 0x00ff are the successful ones.
+    if (LastError && LastError() > 0x00ff) {
+        const char* Text = LastErrorString ? LastErrorString() : nullptr;
+        Why = Text && *Text ? QString::fromLocal8Bit(Text) : QStringLiteral("status 0x%1").arg(LastError(), 4, 16, QLatin1Char('0'));
+    }
+    dlclose(Cups);
+    return Why;
 }

@@ -75,12 +75,12 @@ bool TQRPrintJob::Run()
             Pdf->AddPage(Page);
         } else if (!ToNowhere) {
             if (!Started) {
-                Qp->setPageLayout(LayoutOf(Page));
+                SetPrinterPageLayout(*Qp, LayoutOf(Page));
                 if (!Painter.begin(Qp.get()))
                     throw EInOutError(QStringLiteral("Cannot print on \"%1\"").arg(D.Name));
                 Started = true;
             } else {
-                Qp->setPageLayout(LayoutOf(Page));
+                SetPrinterPageLayout(*Qp, LayoutOf(Page));
                 Qp->newPage();
             }
             TQRPainter::PaintPage(Painter, Page, Qp->resolution() / 254.0);
@@ -122,8 +122,15 @@ bool TQRPrintJob::Run()
             Qp->abort();
         return false;
     }
-    if (Started)
-        Painter.end();
+    if (Started) {
+        // A CUPS printer sends the job here: a refused one is no print.
+        const bool Ended = Painter.end();
+        const QString Refused = D.Kind == TPrinterKind::Cups ? LastPrintServerError() : QString();
+        if (!Refused.isEmpty())
+            throw EInOutError(QStringLiteral("Cannot print on \"%1\": %2").arg(D.Name, Refused));
+        if (!Ended)
+            throw EInOutError(QStringLiteral("Cannot print on \"%1\"").arg(D.Name));
+    }
     if (Pdf)
         Pdf->Finish();
     return true;
