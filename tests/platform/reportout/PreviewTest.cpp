@@ -238,7 +238,12 @@ TEST(Preview, CancelStopsMakingPages)
     TTablePages Pages(20000);
     Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& Form) {
         auto& P = static_cast<TQRPreview&>(Form);
-        QApplication::processEvents(); // a chunk made in idle time
+        // Pages are made in idle time, a slice at a time; on a busy machine a
+        // slice may make a single page, so wait (boundedly) for a second one.
+        QElapsedTimer Waited;
+        Waited.start();
+        while (P.PageCount() <= 1 && !P.Finished() && Waited.elapsed() < 30000)
+            QApplication::processEvents();
         EXPECT_GT(P.PageCount(), 1);
         Click(P, "MakingCancelBtn");
         EXPECT_TRUE(P.Finished());
