@@ -321,7 +321,7 @@ TEST(DLLAddOn, ClearMakesTheObjectsBeforeInitCurrentAgain)
 TEST_F(EntryPoints, MenuCommandsRunFromTheEventLoop)
 {
     HandOver();
-    Script.ExpectMessage(QStringLiteral("Comanda nu este inca disponibila.")).OfType(mtInformation);
+    Script.ExpectForm(QStringLiteral("TFormSelectare"), [](TForm& F) { F.SetModalResult(mrCancel); });
     Script.ExpectMessage(QStringLiteral("Comanda nu este inca disponibila.")).OfType(mtInformation);
     FormRepBuilder->Additionale1->Action()->trigger();
     FormRepBuilder->BuildNew->Action()->trigger();
