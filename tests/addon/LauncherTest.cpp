@@ -375,6 +375,37 @@ TEST_F(Launcher, PrintedCopyHonoursTheDialogsChoices)
     EXPECT_NEAR(Top, 30, 2);
 }
 
+// Grabs the windows of a run to PNG files when CALVORO_SCREENSHOTS names a folder.
+TEST_F(Launcher, Screenshots)
+{
+    const QString Shots = qEnvironmentVariable("CALVORO_SCREENSHOTS");
+    if (Shots.isEmpty())
+        GTEST_SKIP() << "CALVORO_SCREENSHOTS is not set";
+    const auto Grab = [&Shots](QWidget& W, const char* AName) {
+        W.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(W.grab().save(QDir(Shots).filePath(QLatin1String(AName))));
+    };
+    ExpectListAndChoose(Facturi, [&](TFormSelectare& L) { Grab(L, "launcher-list.png"); });
+    ExpectPrintOptions(poLandscape, [&](TQRPrnDlg& D) {
+        D.Notes->setCurrentWidget(D.Generic);
+        Click(D.CBPrev);
+        Grab(D, "launcher-prndlg-generic.png");
+        D.Notes->setCurrentWidget(D.Paginare);
+        Grab(D, "launcher-prndlg-paginare.png");
+        Click(D.OKBtn);
+    });
+    ExpectInvoicePrompts(QStringLiteral("Cluj"), "01/01/2024", "31/03/2024");
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& F) {
+        auto& P = static_cast<TQRPreview&>(F);
+        P.resize(1000, 760);
+        P.MakeAllPages();
+        Grab(P, "launcher-preview.png");
+        Click(P.findChild<QAbstractButton*>(QStringLiteral("CloseBtn")));
+    });
+    ClickAdditionale();
+}
+
 // --- what ends a run early -------------------------------------------------------------
 
 // What the run leaves of the invoice report's definition.
