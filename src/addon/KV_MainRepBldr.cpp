@@ -1,8 +1,15 @@
 #include "addon/KV_MainRepBldr.h"
 
 #include "designer/KV_RptDldr.h"
+#include "printing/Qprndlg.h"
+#include "runner/KV_CommRep.h"
+#include "storage/KV_SelectR.h"
 
 #include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/registry/AddOnKeyPath.h"
+#include "platform/report/TQuickRep.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TInteraction.h"
 #include "platform/ui/TMainMenu.h"
 #include "platform/ui/TMenuItem.h"
@@ -19,9 +26,25 @@ TMenuItem* MakeItem(TFormRepBuilder* AForm, const char* AName, const QString& AC
     return Item;
 }
 
-// The commands are filled by the runner and designer flows; until they are
-// there a command says so instead of doing nothing.
-void NotAvailable() { MessageDlg(QStringLiteral("Comanda nu este inca disponibila."), mtInformation, mbOK); }
+// The report list and the runner form of one run of the launcher: whatever
+// is left of them when the run ends, by an error too, is freed, so that no
+// form of a failed run stays behind for the next one.
+struct TLauncherForms {
+    TLauncherForms() = default;
+    TLauncherForms(const TLauncherForms&) = delete;
+    TLauncherForms& operator=(const TLauncherForms&) = delete;
+    ~TLauncherForms()
+    {
+        FreeList();
+        delete FormCommRep.data();
+        FormCommRep = nullptr;
+    }
+    static void FreeList()
+    {
+        delete FormSelectare.data();
+        FormSelectare = nullptr;
+    }
+};
 } // namespace
 
 TFormRepBuilder::TFormRepBuilder(TComponent* AOwner) : TForm(AOwner)
@@ -58,6 +81,36 @@ TFormRepBuilder::~TFormRepBuilder()
 
 void TFormRepBuilder::FormCreate(TForm&) { DatabaseCustomDB->SetConnected(false); }
 
-void TFormRepBuilder::Additionale1Click(TMenuItem&) { NotAvailable(); }
+void TFormRepBuilder::Additionale1Click(TMenuItem&)
+{
+    if (!FormSelectare)
+        FormSelectare = new TFormSelectare(Application());
+    const TLauncherForms Forms;
+    FormSelectare->KeyPath = AddOnKeyPath;
+    FormSelectare->FillReportList();
+    if (FormSelectare->ShowModal() != mrYes)
+        return;
+
+    const QString ReportName = FormSelectare->SelectedName();
+    QString ReportDef;
+    try {
+        ReportDef = ReadReportDef(FormSelectare->KeyPath, ReportName);
+    } catch (...) {
+        ShowMessage(QStringLiteral("Nu pot crea raportul!"));
+        return;
+    }
+
+    FormCommRep = new TFormCommRep(Application());
+    PrintOptions.Orientation = FormSelectare->Orientation == 1 ? poLandscape : poPortrait;
+    if (ShowPrintOptions(this) && FormCommRep->LoadReport(ReportName, ReportDef)) {
+        if (!FormCommRep->QueryData->IsEmpty())
+            PrintReport(*FormCommRep->QuickRepCommon);
+        else
+            ShowMessage(QStringLiteral("Nimic de listat!"));
+    }
+
+    TLauncherForms::FreeList();
+    FormCommRep->Close();
+}
 
 void TFormRepBuilder::LoadBldr(TMenuItem&) { ShowReportDesigner(this); }

@@ -36,6 +36,14 @@ public:
     TDatabase* DatabaseCustomDB;
 
     // "Additionale": runs a predefined report chosen from the catalogue.
+    // The report list (FormSelectare, filled from AddOnKeyPath), the
+    // entry's "ReportDef" ("Nu pot crea raportul!" when the registry
+    // cannot be read), the print options opened with the report's
+    // orientation, the runner's load and prompts, then PrintReport ("Nimic
+    // de listat!" when the query holds no record). Both forms are owned by
+    // the application object and freed before it returns, by an error too;
+    // the runner form is closed first (its write-back) only on a run that
+    // ended without error.
     void Additionale1Click(TMenuItem& Sender);
     // "Raport NOU": opens the report designer.
     void LoadBldr(TMenuItem& Sender);

@@ -71,11 +71,17 @@ QPixmap PagePicture(bool ALandscape, bool AMargins)
     return Pix;
 }
 
-QLabel* MakeLabel(const QString& AName, const QString& AText, QWidget* AParent, int X, int Y)
+// A label as wide as its text. The buddy is set before the size is taken:
+// without one a label shows its "&" and is sized with it, which is wider
+// than the text drawn once the mnemonic is underlined instead.
+QLabel* MakeLabel(const QString& AName, const QString& AText, QWidget* AParent, int X, int Y,
+                  QWidget* ABuddy = nullptr)
 {
     auto* L = new QLabel(AText, AParent);
     L->setObjectName(AName);
     L->move(X, Y);
+    if (ABuddy)
+        L->setBuddy(ABuddy);
     L->adjustSize();
     return L;
 }
@@ -200,22 +206,19 @@ void TQRPrnDlg::BuildGenericPage()
     CBPrev->setObjectName(QStringLiteral("CBPrev"));
     CBPrev->setGeometry(16, 76, 117, 17);
 
-    Label3 = MakeLabel(QStringLiteral("Label3"), QStringLiteral("&Numar de copii:"), Generic, 16, 116);
     CopiesSpin = MakeSpin(QStringLiteral("CopiesSpin"), Generic, QRect(114, 112, 57, 26), 1, 1000, 1);
-    Label3->setBuddy(CopiesSpin);
+    Label3 = MakeLabel(QStringLiteral("Label3"), QStringLiteral("&Numar de copii:"), Generic, 16, 116, CopiesSpin);
 
     RBAll = MakeRadio(QStringLiteral("RBAll"), QStringLiteral("&Listeaza integral"), Generic, QRect(48, 168, 133, 17));
     RBAll->setChecked(true);
     RBSel = MakeRadio(QStringLiteral("RBSel"), QStringLiteral("Listeaza &selectiv"), Generic, QRect(48, 192, 137, 17));
 
-    Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("&De la pagina:"), Generic, 25, 228);
     FirstPageSpin = MakeSpin(QStringLiteral("FirstPageSpin"), Generic, QRect(110, 224, 57, 26), 1, 9999, 1);
     FirstPageSpin->setEnabled(false);
-    Label1->setBuddy(FirstPageSpin);
-    Label2 = MakeLabel(QStringLiteral("Label2"), QStringLiteral("pîna la p&agina:"), Generic, 17, 261);
+    Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("&De la pagina:"), Generic, 25, 228, FirstPageSpin);
     LastPageSpin = MakeSpin(QStringLiteral("LastPageSpin"), Generic, QRect(110, 255, 57, 26), 0, 9999, 1);
     LastPageSpin->setEnabled(false);
-    Label2->setBuddy(LastPageSpin);
+    Label2 = MakeLabel(QStringLiteral("Label2"), QStringLiteral("pîna la p&agina:"), Generic, 17, 261, LastPageSpin);
 }
 
 void TQRPrnDlg::BuildPaginarePage()

@@ -17,10 +17,12 @@ QString THeadlessOptions::Usage()
 {
     return QStringLiteral(
         "usage: calvoro run FILE.rpt --data DIR [-p NAME=VALUE]...\n"
-        "           (-o OUT.pdf|.html|.csv|.xlsx|.png|.qrp | --print [--printer NAME] [--copies N])\n"
+        "           (-o OUT.pdf|.html|.csv|.xlsx|.png|.qrp | --print [--printer NAME] [--copies N] | --preview)\n"
         "           [--portrait|--landscape] [--no-write-back] [--timeout SECONDS]\n"
         "  -p NAME=VALUE   value of the report's parameter NAME (dates as dd/MM/yyyy or\n"
         "                  yyyy-MM-dd; booleans as True/False, Da/Nu or 1/0)\n"
+        "  --preview       show the report in the preview window (needs a display);\n"
+        "                  it prints and saves from there\n"
         "  --no-write-back leave the definition file as it was (by default it keeps\n"
         "                  the orientation and parameter values of this run)\n"
         "  --timeout SECONDS stop the report's statement once it has run this long\n"
@@ -54,6 +56,8 @@ THeadlessOptions THeadlessOptions::Parse(const QStringList& Args)
                 throw Exception(QStringLiteral("-o needs a file name"));
         } else if (A == QLatin1String("--print")) {
             O.Print = true;
+        } else if (A == QLatin1String("--preview")) {
+            O.Preview = true;
         } else if (A == QLatin1String("--printer")) {
             O.PrinterName = Value(I);
             PrinterGiven = true;
@@ -88,9 +92,11 @@ THeadlessOptions THeadlessOptions::Parse(const QStringList& Args)
         throw Exception(QStringLiteral("no definition file given"));
     if (O.DataDir.isEmpty())
         throw Exception(QStringLiteral("no data directory given (--data DIR)"));
-    if (O.Print == !O.OutputFile.isEmpty())
+    if (O.Preview && (O.Print || !O.OutputFile.isEmpty()))
+        throw Exception(QStringLiteral("--preview shows the report in a window: give it without -o OUT or --print"));
+    if (!O.Preview && O.Print == !O.OutputFile.isEmpty())
         throw Exception(O.Print ? QStringLiteral("give either -o OUT or --print, not both")
-                                : QStringLiteral("no output given (-o OUT or --print)"));
+                                : QStringLiteral("no output given (-o OUT, --print or --preview)"));
     if (!O.Print && (CopiesGiven || PrinterGiven))
         throw Exception(QStringLiteral("--printer and --copies go with --print"));
     if (Portrait && Landscape)

@@ -26,6 +26,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -222,7 +223,7 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     if (!QFileInfo(O.DataDir).isDir())
         return Fail(Err, QStringLiteral("no data directory '%1'").arg(O.DataDir));
     const TOutputGuard Guard(O.DefinitionFile, O.DataDir);
-    if (!O.Print) {
+    if (!O.Print && !O.Preview) {
         try {
             Guard.Check(O.OutputFile);
         } catch (const Exception& E) {
@@ -252,7 +253,7 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         Database.Open();
 
         THeadlessAnswers Answers(O);
-        THeadlessInteraction Service(Answers, Err);
+        std::optional<THeadlessInteraction> Service(std::in_place, Answers, Err);
         TRunnerHolder Runner{Err};
         Runner.WriteBack = O.WriteBack;
         Runner.Form = new TFormCommRep(Application());
@@ -296,7 +297,12 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
             ShowMessage(QStringLiteral("Nimic de listat!"));
             return 1;
         }
-        if (O.Print) {
+        if (O.Preview) {
+            // The window is answered by the one who asked for it: the
+            // service that was current before the run's own.
+            Service.reset();
+            Form.QuickRepCommon->Preview();
+        } else if (O.Print) {
             PrintReport(*Form.QuickRepCommon, O, Out);
         } else {
             for (const QString& Name : WriteOutput(*Form.QuickRepCommon, O.OutputFile, Guard))

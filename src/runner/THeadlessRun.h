@@ -4,7 +4,9 @@
 // answer its prompts (THeadlessInteraction), and the report is made through
 // the same engine into the output file (by its extension: .pdf, .png, .qrp
 // our page file, or the extension of a registered export filter such as
-// .html and .csv) or on a printer. Afterwards the definition is written back
+// .html and .csv), on a printer, or, with --preview, into the preview
+// window (shown through the interaction service that was current before
+// the run; it returns when the window is closed). Afterwards the definition is written back
 // (it keeps the orientation and the parameter values of this run) unless
 // --no-write-back was given, which keeps the definition from being opened
 // for writing at all. A definition that would lose something by being

@@ -328,7 +328,7 @@ TEST_F(EntryPoints, MenuCommandsRunFromTheEventLoop)
     QTemporaryDir Registry;
     const QByteArray SavedRegistry = qgetenv("CALVORO_REGISTRY");
     qputenv("CALVORO_REGISTRY", Registry.filePath(QStringLiteral("registry.reg")).toUtf8());
-    Script.ExpectMessage(QStringLiteral("Comanda nu este inca disponibila.")).OfType(mtInformation);
+    Script.ExpectForm(QStringLiteral("TFormSelectare"), [](TForm& F) { F.SetModalResult(mrCancel); });
     Script.ExpectForm(QStringLiteral("TFormRepBldr"), [](TForm& F) {
         EXPECT_EQ(F.Owner(), FormRepBuilder);
         EXPECT_EQ(DesignerKeyPath, QStringLiteral("SOFTWARE\\Calvoro\\Rapoarte\\"));

@@ -399,9 +399,9 @@ TEST(PrnDlg, LabelsEndBeforeTheEditsTheyName)
 {
     TFakePrinters Fake(PlainPrinter());
     TQRPrnDlg D;
-    const QString Family = QFontInfo(D.font()).family();
-    if (Family != QStringLiteral("MS Sans Serif") && D.Label3->geometry().right() > D.CopiesSpin->x())
-        GTEST_SKIP() << "the design font is drawn with " << Family.toStdString() << ", wider than it";
+    // Each label as wide as the text it draws, the mnemonic's "&" not counted.
+    for (QLabel* L : {D.Label3, D.Label1, D.Label2})
+        EXPECT_EQ(L->width(), L->sizeHint().width()) << L->objectName().toStdString();
     EXPECT_LE(D.Label3->geometry().right(), D.CopiesSpin->x());
     EXPECT_LE(D.Label1->geometry().right(), D.FirstPageSpin->x());
     EXPECT_LE(D.Label2->geometry().right(), D.LastPageSpin->x());

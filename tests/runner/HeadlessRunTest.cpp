@@ -7,9 +7,12 @@
 
 #include "platform/db/TSqlConnection.h"
 #include "platform/printer/TPrinter.h"
+#include "platform/reportout/TQRPreview.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <sys/stat.h>
@@ -116,6 +119,31 @@ TEST_F(HeadlessRun, MakesPdfHtmlAndCsvAndWritesBack)
     EXPECT_EQ(Query->Params().ParamByName(QStringLiteral("Judet")).Value().toString(), QStringLiteral("Cluj"));
 }
 
+// The prompts are answered from -p; the window is the user's, through the
+// service that was there before the run.
+TEST_F(HeadlessRun, PreviewShowsTheReportInTheWindowAndWritesBack)
+{
+    QStringList Texts;
+    Script.ExpectForm(QStringLiteral("TQRPreview"), [&](TForm& F) {
+        auto& P = static_cast<TQRPreview&>(F);
+        P.MakeAllPages();
+        for (const TQRPage& Page : P.Pages())
+            for (const TQRPageText& T : Page.Texts)
+                Texts.append(T.Text);
+        QTest::mouseClick(P.findChild<QAbstractButton*>(QStringLiteral("CloseBtn")), Qt::LeftButton);
+    });
+    ASSERT_EQ(Run(Values + QStringList{"--preview", "--landscape"}), 0) << Errors.toStdString();
+    Script.Verify();
+    EXPECT_EQ(Output, QString());
+    EXPECT_EQ(Errors, QString());
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Ana"))) << Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Texts.contains(QStringLiteral("Carmen")));
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Total:")));
+    const auto Report = ReadSection<TQuickRep>(File, QStringLiteral("TheReport"));
+    ASSERT_TRUE(Report);
+    EXPECT_EQ(Report->Page.Orientation(), poLandscape);
+}
+
 TEST_F(HeadlessRun, NamesTheFilesWritten)
 {
     ASSERT_EQ(Run({"-p", "Judet=Cluj", "-p", "De_La=01/01/2023", "-o", Path("c.png"), "--no-write-back"}), 0);
@@ -160,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFailCase{"NoDate", {"-p", "Judet=Cluj", "-p", "De_La=maine", "-o", "%1/b.csv"},
                   "calvoro: Valoare Incorecta!\ncalvoro: -p De_La=maine: not a date (give dd/MM/yyyy or yyyy-MM-dd)\n", 1},
         TFailCase{"NothingToList", {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-o", "%1/b.csv", "--no-write-back"},
+                  "calvoro: Nimic de listat!\n", 1},
+        // No window opens on a report without records.
+        TFailCase{"NothingToPreview", {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "--preview", "--no-write-back"},
                   "calvoro: Nimic de listat!\n", 1},
         TFailCase{"UnknownParameter",
                   {"-p", "Judet=Iasi", "-p", "De_La=01/01/2024", "-p", "Extra=1", "-o", "%1/b.csv", "--no-write-back"},

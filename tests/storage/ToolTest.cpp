@@ -235,3 +235,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// "run --preview" where no window can be shown says so at once: nothing is
+// read, nothing written, nothing waits for a window nobody sees.
+struct TNoDisplayCase {
+    const char* Name;
+    const char* Platform; // QT_QPA_PLATFORM; empty: unset
+    const char* Display;  // DISPLAY; empty: unset
+    const char* Errors;
+};
+
+class CalvoroPreview : public ::testing::TestWithParam<TNoDisplayCase> {};
+
+TEST_P(CalvoroPreview, WithoutADisplaySaysSoAndTouchesNothing)
+{
+    const TNoDisplayCase& C = GetParam();
+    QTemporaryDir Dir;
+    const QString Def = Dir.filePath(QStringLiteral("l.rpt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CALVORO_BINARY_DIR "/examples/reports/Lista_Clienti.rpt"), Def));
+    const QByteArray Before = [&] {
+        QFile F(Def);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        Env.remove(QLatin1String(Name));
+    if (*C.Platform)
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(C.Platform));
+    if (*C.Display)
+        Env.insert(QStringLiteral("DISPLAY"), QLatin1String(C.Display));
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.start(QStringLiteral(CALVORO_BINARY_DIR "/bin/calvoro"),
+            {QStringLiteral("run"), Def, QStringLiteral("--data"), QStringLiteral(CALVORO_BINARY_DIR "/examples/data"),
+             QStringLiteral("--preview")});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    EXPECT_EQ(P.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(P.readAllStandardError()), QString::fromUtf8(C.Errors));
+    EXPECT_EQ(P.readAllStandardOutput(), QByteArray());
+    QFile F(Def);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalvoroPreview,
+    ::testing::Values(
+        TNoDisplayCase{"NoDisplay", "", "",
+                       "calvoro: --preview opens a window and needs a display: none is set (DISPLAY); write the "
+                       "report with -o FILE.pdf instead\n"},
+        // A display, but a platform that draws nowhere.
+        TNoDisplayCase{"OffscreenPlatform", "offscreen", ":0",
+                       "calvoro: --preview opens a window and needs a display: the Qt platform 'offscreen' shows "
+                       "none; write the report with -o FILE.pdf instead\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace

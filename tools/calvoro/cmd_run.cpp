@@ -2,6 +2,7 @@
 
 #include "runner/THeadlessRun.h"
 
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -18,6 +19,19 @@
 int CmdRun(const QStringList& Args)
 {
     QTextStream Out(stdout), Err(stderr);
+    // A preview window on a platform that shows none would wait for a
+    // close that can never come.
+    const QString Platform = QGuiApplication::platformName();
+    if (Args.contains(QLatin1String("--preview")) && !Args.contains(QLatin1String("--help"))
+        && !Args.contains(QLatin1String("-h"))
+        && (Platform == QLatin1String("offscreen") || Platform == QLatin1String("minimal"))) {
+        Err << "calvoro: --preview opens a window and needs a display: "
+            << (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                    ? QStringLiteral("none is set (DISPLAY)")
+                    : QStringLiteral("the Qt platform '%1' shows none").arg(Platform))
+            << "; write the report with -o FILE.pdf instead" << Qt::endl;
+        return 1;
+    }
 #ifdef CALVORO_LEAK_CHECKED
     // The leak check at exit wants everything freed.
     return RunReportHeadless(Args, Out, Err);

@@ -22,7 +22,7 @@ const TCommand Commands[] = {
     {"sql", CmdSql, "sql --data DIR [-p NAME=VALUE]... STATEMENT   run a statement, print the result as CSV"},
     {"textform", CmdTextForm, "textform FILE                    read a component text form and write it back"},
     {"show", CmdShow, "show FILE.rpt                    list the sections of a report definition"},
-    {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... -o OUT   run a report headless"},
+    {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... (-o OUT | --print | --preview)   run a report"},
     {"catalogue", CmdCatalogue, "catalogue list | add FILE.rpt... | remove NAME   the catalogue of predefined reports"},
 };
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     // (offscreen when there is no display); the others need only the core.
     // The catalogue reads report components, which measure fonts.
     const bool Gui = argc > 1 && (qstrcmp(argv[1], "run") == 0 || qstrcmp(argv[1], "catalogue") == 0);
-    if (Gui && qEnvironmentVariableIsEmpty("DISPLAY")
+    if (Gui && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication* App = nullptr;
