@@ -24,6 +24,8 @@
 #include "platform/ui/TInteraction.h"
 #include "storage/TPersistenceManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <tuple>
 
 QPointer<TFormCommRep> FormCommRep;
@@ -243,7 +245,11 @@ TFormCommRep::~TFormCommRep()
         QueryData->Close();
 }
 
-void TFormCommRep::FormCreate() { FColumnLefts.clear(); }
+void TFormCommRep::FormCreate()
+{
+    FColumnLefts.clear();
+    FPlaced.clear();
+}
 
 QString TFormCommRep::DisplayName(const QString& Name) { return ::DisplayName(Name); }
 
@@ -484,6 +490,30 @@ void TFormCommRep::QuickRepCommonBeforePrint()
     for (int I = 0; I < Params.Count(); ++I)
         Entries.append({Params[I].Name(), ValueText(Params[I].Value())});
     QRLabelConditions->Caption = ConditionsText(Entries);
+    FollowTheGridLines();
+}
+
+void TFormCommRep::FollowTheGridLines()
+{
+    // The grids stretch to the printed width, their lines scaled with it:
+    // when printing gives the report other margins than the design's, the
+    // columns keep to their lines instead of to the design's pixels.
+    const int GridWidth = QRPrintableGrid1->Width;
+    const double Scale = QRPrintableGrid1->StretchGrid && GridWidth > 0
+                             ? (QuickRepCommon->PrintableWidth() - QRPrintableGrid1->Left) / GridWidth
+                             : 1.0;
+    for (const TPlacedColumn& Column : std::as_const(FPlaced)) {
+        // Each column starts 5 pixels right of its line and ends 5 pixels
+        // left of the next one (or 5 short of the grid's right edge).
+        const qint64 Line = qint64(Column.Left) - 5;
+        const qint64 End = qint64(Column.Left) + Column.Width + 5;
+        const qint64 Left = qRound64(double(Line) * Scale) + 5;
+        const qint64 Width = qRound64(double(End) * Scale) - 5 - Left;
+        for (TQRPrintable* Piece : Column.Pieces) {
+            Piece->Left = int(std::clamp<qint64>(Left, INT_MIN, INT_MAX));
+            Piece->Width = int(std::clamp<qint64>(Width, INT_MIN, INT_MAX));
+        }
+    }
 }
 
 void TFormCommRep::ReadColumnPositions()
@@ -520,8 +550,14 @@ void TFormCommRep::BuildColumns()
         const QString Mask = IsFloatField(Field->DataType()) ? QStringLiteral("#,##0.00") : QString();
         const TAlignment Alignment = IsStringField(Field->DataType()) ? taLeftJustify : taRightJustify;
 
-        if (HasSummary)
-            AddColumnTotal(Field->FieldName(), QRLabelTotal->Top, Caption->Left, Caption->Width, Mask, Alignment);
+        TPlacedColumn Placed;
+        Placed.Left = Span.Left;
+        Placed.Width = Span.Width;
+        Placed.Pieces.append(Caption);
+        if (HasSummary) {
+            if (TQRDBCalc* Total = AddColumnTotal(Field->FieldName(), QRLabelTotal->Top, Caption->Left, Caption->Width, Mask, Alignment))
+                Placed.Pieces.append(Total);
+        }
 
         auto* Text = new TQRDBText(this);
         Text->SetParent(DetailBand1);
@@ -533,11 +569,13 @@ void TFormCommRep::BuildColumns()
         Text->Top = QRExprCRT->Top;
         Text->Width = Span.Width;
         Text->Left = Span.Left;
+        Placed.Pieces.append(Text);
+        FPlaced.append(Placed);
     }
 }
 
-void TFormCommRep::AddColumnTotal(const QString& FieldName, int Top, int Left, int Width, const QString& Mask,
-                                  TAlignment Alignment)
+TQRDBCalc* TFormCommRep::AddColumnTotal(const QString& FieldName, int Top, int Left, int Width, const QString& Mask,
+                                        TAlignment Alignment)
 {
     TQRDBCalc* Template = nullptr;
     for (TQRDBCalc* T : FTotals)
@@ -546,7 +584,7 @@ void TFormCommRep::AddColumnTotal(const QString& FieldName, int Top, int Left, i
             break;
         }
     if (!Template)
-        return;
+        return nullptr;
     auto* Total = new TQRDBCalc(this);
     Total->SetParent(SummaryBand1);
     Total->DataSource = Template->DataSource;
@@ -559,6 +597,7 @@ void TFormCommRep::AddColumnTotal(const QString& FieldName, int Top, int Left, i
     Total->PrintMask = Mask;
     Total->Alignment = Alignment;
     Total->BringToFront();
+    return Total;
 }
 
 void TFormCommRep::Close()

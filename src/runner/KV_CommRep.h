@@ -53,6 +53,7 @@ class TQRBand;
 class TQRDBCalc;
 class TQRExpr;
 class TQRLabel;
+class TQRPrintable;
 class TQRPrintableGrid;
 class TQRSysData;
 class TQuery;
@@ -109,8 +110,9 @@ public:
     void QuickRepCommonBeforePrint();
     void ReadColumnPositions();
     void BuildColumns();
-    void AddColumnTotal(const QString& FieldName, int Top, int Left, int Width, const QString& Mask,
-                        TAlignment Alignment);
+    // The total made, nullptr when the field has no total template.
+    TQRDBCalc* AddColumnTotal(const QString& FieldName, int Top, int Left, int Width, const QString& Mask,
+                              TAlignment Alignment);
 
     // Closes the form: runs FormClose (the write-back).
     void Close();
@@ -136,6 +138,15 @@ private:
     std::unique_ptr<TPersistenceManager> FManager;
     QString FFileName;
     QStringList FColumnLefts; // left edge of each column as decimal text, pixels
+    // What BuildColumns placed for one column, and where, at the grid's own
+    // width; before each production the pieces are moved with the grid's
+    // lines, which stretch to the printed width.
+    struct TPlacedColumn {
+        QList<TQRPrintable*> Pieces; // caption, data text, total
+        int Left = 0, Width = 0;     // pixels at the grid's own width
+    };
+    QList<TPlacedColumn> FPlaced;
+    void FollowTheGridLines();
     QList<TQRDBCalc*> FTotals; // total templates from the "Summ" sections, owned by the form
     bool FLoaded = false;      // the load reached the prompting: closing writes back
     bool FClosed = false;

@@ -135,6 +135,49 @@ TEST_F(RunnerLayout, WorkedExamplePlacesCaptionsTextsAndTotals)
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/MM/yyyy"));
 }
 
+// Printing may give the report other margins than its design's; the grids
+// stretch to the printed width, and the captions, texts and totals must keep
+// to their lines. At the design's width nothing moves.
+TEST_F(RunnerLayout, ColumnsKeepToTheirLinesWhenTheMarginsChange)
+{
+    Lines({50, 150, 210});
+    Form->QRPrintableGrid1->StretchGrid = true; // as a definition's grid is taken
+    Open(QStringLiteral("SELECT Nume, Numar, Suma FROM Clienti"));
+    auto* Template = new TQRDBCalc(Form.get());
+    Template->SetDataField(QStringLiteral("Suma"));
+    Form->Totals().append(Template);
+    Form->ReadColumnPositions();
+    Form->BuildColumns();
+    const auto Captions = On<TQRLabel>(Form->PageHeaderBand1);
+    const auto Texts = On<TQRDBText>(Form->DetailBand1);
+    const auto Totals = On<TQRDBCalc>(Form->SummaryBand1);
+    ASSERT_EQ(Captions.size(), 3);
+
+    struct TCase {
+        double MarginMM;
+        int Lefts[3], Widths[3];
+    } const Cases[] = {
+        {10, {55, 155, 215}, {90, 50, 493}}, // the design's width (718): as laid out
+        // 5 mm margins: 755.9 pixels printed, lines scaled by 1.05279
+        {5, {58, 163, 226}, {95, 53, 520}},
+        {10, {55, 155, 215}, {90, 50, 493}}, // and back
+    };
+    for (const TCase& C : Cases) {
+        TQuickRep& R = *Form->QuickRepCommon;
+        R.Page.LeftMarginTenths = R.Page.RightMarginTenths = C.MarginMM * 10;
+        bool Print = true;
+        R.BeforePrint(R, Print);
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(Captions[I]->Left, C.Lefts[I]) << C.MarginMM << " mm, column " << I;
+            EXPECT_EQ(Captions[I]->Width, C.Widths[I]) << C.MarginMM << " mm, column " << I;
+            EXPECT_EQ(Texts[I]->Left, C.Lefts[I]);
+            EXPECT_EQ(Texts[I]->Width, C.Widths[I]);
+        }
+        EXPECT_EQ(Totals[0]->Left, C.Lefts[2]);
+        EXPECT_EQ(Totals[0]->Width, C.Widths[2]);
+    }
+}
+
 struct TKindCase {
     const char* Column;
     const char* Mask;
