@@ -1,7 +1,9 @@
 #include "tools/calvoro/Commands.h"
+#include "tools/calvoro/DemoFiles.h"
 
 #include "runner/THeadlessRun.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -15,9 +17,10 @@
 #endif
 #endif
 
-int CmdRun(const QStringList& Args)
+int CmdRun(const QStringList& AArgs)
 {
     QTextStream Out(stdout), Err(stderr);
+    const QStringList Args = WithDemoReport(AArgs, QCoreApplication::applicationDirPath());
 #ifdef CALVORO_LEAK_CHECKED
     // The leak check at exit wants everything freed.
     return RunReportHeadless(Args, Out, Err);
