@@ -21,17 +21,22 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "reports add-on for desktop business applications\n"
+# The extended description (the summary above is its first line).
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A host application loads the add-on library and gains a reports menu\n"
-  "(\"Rapoarte\"): predefined reports over the Paradox tables of its data\n"
+  "(Rapoarte): predefined reports over the Paradox tables of its data\n"
   "directory, a report designer, preview, print and export to PDF, HTML and\n"
   "CSV.\n"
-  "\n"
+  ".\n"
   "This package holds the library with its header, CMake package and\n"
   "pkg-config file, the calvoro command-line tool that runs reports headless,\n"
   "the calvoro-host demo host, and demo reports over demo data.")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+# ldconfig runs through a trigger, not from the maintainer scripts CPack
+# would otherwise write.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
+  ${PROJECT_SOURCE_DIR}/cmake/debian/postinst
+  ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
 
 # Debian wants a copyright file and a compressed changelog in docdir.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/debian/copyright COPYONLY)

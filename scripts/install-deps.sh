@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth poppler-utils sqlite3
   pxlib-dev python3-reportlab
+  dpkg-dev lintian file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

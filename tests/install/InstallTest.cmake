@@ -150,16 +150,36 @@ elseif(MODE STREQUAL "tool")
   set(_reports ${PREFIX}/${DATADIR}/calvoro/reports)
   set(_report ${_reports}/Facturi_Judet_Perioada.rpt)
   set(_params -p Judet=Cluj -p Data_De_La=01/01/2024 -p Data_Pana_La=31/12/2024)
-  file(SHA256 ${_report} _before)
   # By path, with the installed data, as a user copies it from the manual.
   _run(_out ${_dir} ${PREFIX}/${BINDIR}/calvoro run ${_report} --data ${PREFIX}/${DATADIR}/calvoro/data
     ${_params} -o ${_dir}/by-path.pdf --no-write-back)
+  # The shared definition must stay the same file: rewritten in place (as
+  # a write-back does, through a new file) it would change its inode, and
+  # written by a user who may not write it, the run would fail.
+  find_program(_stat stat)
+  set(_inode_before "")
+  if(_stat)
+    _run(_inode_before ${_dir} ${_stat} -c %i ${_report})
+  endif()
+  file(SHA256 ${_report} _before)
   # By its bare name: the demo report and the demo data are found from the
   # program's folder, and the shared definition is left as it was.
+  file(MAKE_DIRECTORY ${_dir}/tmp)
+  set(ENV{TMPDIR} ${_dir}/tmp)
   _run(_out ${_dir} ${PREFIX}/${BINDIR}/calvoro run Facturi_Judet_Perioada ${_params} -o ${_dir}/by-name.pdf)
+  unset(ENV{TMPDIR})
   file(SHA256 ${_report} _after)
-  if(NOT _before STREQUAL _after)
+  set(_inode_after "")
+  if(_stat)
+    _run(_inode_after ${_dir} ${_stat} -c %i ${_report})
+  endif()
+  if(NOT _before STREQUAL _after OR NOT _inode_before STREQUAL _inode_after)
     message(FATAL_ERROR "running the demo report by name rewrote the installed ${_report}")
+  endif()
+  # Nor is the copy it ran from left behind.
+  file(GLOB _left LIST_DIRECTORIES true ${_dir}/tmp/calvoro-*)
+  if(_left)
+    message(FATAL_ERROR "the run left ${_left}")
   endif()
   find_program(_pdftotext pdftotext)
   foreach(_pdf by-path by-name)

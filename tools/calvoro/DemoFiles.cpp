@@ -1,6 +1,7 @@
 #include "tools/calvoro/DemoFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString DemoDirectory(const QString& AProgramDir, const QString& AKind)
@@ -14,7 +15,7 @@ QString DemoDirectory(const QString& AProgramDir, const QString& AKind)
     return {};
 }
 
-QStringList WithDemoReport(const QStringList& AArgs, const QString& AProgramDir)
+TDemoReportRun::TDemoReportRun(const QStringList& AArgs, const QString& AProgramDir) : FArgs(AArgs)
 {
     // The options of "calvoro run" that take a value; the first other word
     // is the definition.
@@ -34,13 +35,13 @@ QStringList WithDemoReport(const QStringList& AArgs, const QString& AProgramDir)
         }
     }
     if (Definition < 0)
-        return AArgs;
+        return;
     const QString Name = AArgs.at(Definition);
     if (Name.isEmpty() || Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) || QFileInfo::exists(Name))
-        return AArgs;
+        return;
     const QString Reports = DemoDirectory(AProgramDir, QStringLiteral("reports"));
     if (Reports.isEmpty())
-        return AArgs;
+        return;
     QString Found;
     for (const QString& File : {Name, Name + QStringLiteral(".rpt")})
         if (QFileInfo(QDir(Reports).filePath(File)).isFile()) {
@@ -48,13 +49,22 @@ QStringList WithDemoReport(const QStringList& AArgs, const QString& AProgramDir)
             break;
         }
     if (Found.isEmpty())
-        return AArgs;
-    QStringList Args = AArgs;
-    Args[Definition] = Found;
+        return;
+    // Loading a definition writes it back; the copy takes that write. When
+    // no copy can be made the run uses the shared file and says why it
+    // cannot write it.
+    auto Copy = std::make_unique<QTemporaryDir>();
+    const QString CopyFile = Copy->isValid() ? Copy->filePath(QFileInfo(Found).fileName()) : QString();
+    if (!CopyFile.isEmpty() && QFile::copy(Found, CopyFile)) {
+        QFile::setPermissions(CopyFile, QFile::permissions(CopyFile) | QFileDevice::WriteOwner);
+        FArgs[Definition] = CopyFile;
+        FCopy = std::move(Copy);
+    } else {
+        FArgs[Definition] = Found;
+    }
     const QString Data = DemoDirectory(AProgramDir, QStringLiteral("data"));
     if (!HasData && !Data.isEmpty())
-        Args << QStringLiteral("--data") << Data;
+        FArgs << QStringLiteral("--data") << Data;
     if (!HasNoWriteBack)
-        Args << QStringLiteral("--no-write-back");
-    return Args;
+        FArgs << QStringLiteral("--no-write-back");
 }

@@ -20,14 +20,16 @@
 int CmdRun(const QStringList& AArgs)
 {
     QTextStream Out(stdout), Err(stderr);
-    const QStringList Args = WithDemoReport(AArgs, QCoreApplication::applicationDirPath());
+    TDemoReportRun Demo(AArgs, QCoreApplication::applicationDirPath());
+    const QStringList& Args = Demo.Args();
 #ifdef CALVORO_LEAK_CHECKED
     // The leak check at exit wants everything freed.
     return RunReportHeadless(Args, Out, Err);
 #else
     // Once the output is made the process ends at once: freeing the loaded
     // tables, the result and the pages would only cost time.
-    return RunReportHeadless(Args, Out, Err, [](int Status) {
+    return RunReportHeadless(Args, Out, Err, [&Demo](int Status) {
+        Demo.Remove();
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(Status);
