@@ -2,6 +2,7 @@
 // way a business application does, and shows its menu at work.
 #include "TAddOnLibrary.h"
 #include "TAutoAnswer.h"
+#include "TInstallLayout.h"
 #include "THostWindow.h"
 #include "TRuntimeDirectory.h"
 
@@ -19,23 +20,9 @@
 
 namespace {
 
-QString DefaultAddOn()
-{
-#if defined(_WIN32)
-    const QString Name = QStringLiteral("calvoro.dll");
-#elif defined(__APPLE__)
-    const QString Name = QStringLiteral("libcalvoro.dylib");
-#else
-    const QString Name = QStringLiteral("libcalvoro.so");
-#endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(Name);
-}
+QString DefaultAddOn() { return DefaultAddOnFile(QCoreApplication::applicationDirPath()); }
 
-QString DefaultData()
-{
-    const QDir Examples(QCoreApplication::applicationDirPath() + QStringLiteral("/../examples/data"));
-    return Examples.exists() ? Examples.absolutePath() : QDir::currentPath();
-}
+QString DefaultData() { return DefaultDataDirectory(QCoreApplication::applicationDirPath(), QDir::currentPath()); }
 
 template <class T> T* Handle(QObject* AObject) { return reinterpret_cast<T*>(AObject); }
 
@@ -74,7 +61,7 @@ int main(int argc, char** argv)
     QCommandLineParser Parser;
     Parser.setApplicationDescription(QStringLiteral("Loads the Calvoro reports add-on into a small main window."));
     Parser.addHelpOption();
-    const QCommandLineOption AddOnOpt(QStringLiteral("addon"), QStringLiteral("The add-on library (default: beside this program)."), QStringLiteral("FILE"), DefaultAddOn());
+    const QCommandLineOption AddOnOpt(QStringLiteral("addon"), QStringLiteral("The add-on library (default: the installed one, else the one beside this program)."), QStringLiteral("FILE"), DefaultAddOn());
     const QCommandLineOption DataOpt(QStringLiteral("data"), QStringLiteral("The data directory."), QStringLiteral("DIR"), DefaultData());
     const QCommandLineOption KeyOpt(QStringLiteral("key"), QStringLiteral("The catalogue's registry key below HKEY_LOCAL_MACHINE, ending in a backslash."), QStringLiteral("PATH"), QStringLiteral("SOFTWARE\\Calvoro\\Rapoarte\\"));
     const QCommandLineOption RegistryOpt(QStringLiteral("registry"), QStringLiteral("The registry file (sets CALVORO_REGISTRY)."), QStringLiteral("FILE"));

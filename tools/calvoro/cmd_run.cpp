@@ -1,7 +1,9 @@
 #include "tools/calvoro/Commands.h"
+#include "tools/calvoro/DemoFiles.h"
 
 #include "runner/THeadlessRun.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -16,9 +18,11 @@
 #endif
 #endif
 
-int CmdRun(const QStringList& Args)
+int CmdRun(const QStringList& AArgs)
 {
     QTextStream Out(stdout), Err(stderr);
+    TDemoReportRun Demo(AArgs, QCoreApplication::applicationDirPath());
+    const QStringList& Args = Demo.Args();
     // A preview window on a platform that shows none would wait for a
     // close that can never come.
     const QString Platform = QGuiApplication::platformName();
@@ -38,7 +42,8 @@ int CmdRun(const QStringList& Args)
 #else
     // Once the output is made the process ends at once: freeing the loaded
     // tables, the result and the pages would only cost time.
-    return RunReportHeadless(Args, Out, Err, [](int Status) {
+    return RunReportHeadless(Args, Out, Err, [&Demo](int Status) {
+        Demo.Remove();
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(Status);
