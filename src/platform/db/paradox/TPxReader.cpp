@@ -294,9 +294,8 @@ void TPxReaderPrivate::ReadHeader()
         Corrupt(QStringLiteral("impossible key field count %1").arg(KeyFields));
     FInfo.KeyFieldCount = FileType == 0 ? KeyFields : 0;
 
-    const quint32 Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
-    if (Encryption != 0)
-        throw EDatabaseError(QStringLiteral("%1 is encrypted").arg(QDir::toNativeSeparators(FPath)));
+    // 4.0 and later keep the code at 0x5C (and 0xFF00FF00 at 0x25).
+    FInfo.Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
 
     int CodePage = V4 ? Le16(H + 0x6A) : 0;
     // Field names follow the field descriptors, a table-name pointer, one
@@ -353,6 +352,8 @@ void TPxReaderPrivate::ReadHeader()
     if (RecordSize > FInfo.BlockSize - PxFormat::BlockHeader)
         Corrupt(QStringLiteral("the record size %1 does not fit in a block of %2 bytes").arg(RecordSize).arg(FInfo.BlockSize));
     FInfo.RecordSize = RecordSize;
+    if (FInfo.Encryption != 0)
+        FCipher = std::make_unique<TPxCipher>(FInfo.Encryption, FInfo.BlockSize);
 
     for (int I = 0; I < NumFields; ++I) {
         TPxFieldDef Def;
@@ -386,6 +387,13 @@ void TPxReaderPrivate::WalkChain()
         if (Seen[Block])
             Corrupt(QStringLiteral("the block chain loops at block %1").arg(Block));
         Seen[Block] = true;
+        if (FCipher) {
+            // The block's own header is scrambled with its records: only a
+            // whole block can be decoded.
+            if (Start + BlockSize > FSize)
+                Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
+            FCipher->DecodeDataBlock(FBuffer.Data() + Start, Block);
+        }
         const qint16 AddData = qint16(Le16(H + Start + 4));
         if (AddData < -FInfo.RecordSize || AddData % FInfo.RecordSize != 0
             || AddData / FInfo.RecordSize + 1 > PerBlock)
@@ -419,6 +427,10 @@ void TPxReaderPrivate::OpenBlobFile() const
         if (E.Message() == NotRegularFileMessage(FBlobPath))
             FBlobFailure = E.Message();
     }
+    // A scrambled file decodes in pieces of 256 bytes: a last piece cut
+    // short cannot be read.
+    if (FCipher)
+        FBlobSize &= ~qint64(255);
 }
 
 const uchar* TPxReaderPrivate::BlobBlock(qint64 Start, qint64& ALength) const
@@ -428,6 +440,8 @@ const uchar* TPxReaderPrivate::BlobBlock(qint64 Start, qint64& ALength) const
         FBlobBlockAt = -1;
         FBlobBlock.resize(qsizetype(Length));
         ReadExactly(FBlobFd, Start, FBlobBlock.data(), Length, FBlobPath, FBlobPath);
+        if (FCipher)
+            FCipher->DecodeBlob(reinterpret_cast<uchar*>(FBlobBlock.data()), Length);
         FBlobBlockAt = Start;
     }
     ALength = FBlobBlock.size();
@@ -438,6 +452,15 @@ QByteArray TPxReaderPrivate::BlobBytes(qint64 Start, qint64 Length) const
 {
     if (FBlobBlockAt >= 0 && Start >= FBlobBlockAt && Start + Length <= FBlobBlockAt + FBlobBlock.size())
         return FBlobBlock.mid(qsizetype(Start - FBlobBlockAt), qsizetype(Length));
+    if (FCipher) {
+        // The whole pieces around the bytes; the size was cut to whole pieces.
+        const qint64 From = Start & ~qint64(255);
+        const qint64 To = std::min<qint64>((Start + Length + 255) & ~qint64(255), FBlobSize);
+        QByteArray Pieces(qsizetype(To - From), Qt::Uninitialized);
+        ReadExactly(FBlobFd, From, Pieces.data(), To - From, FBlobPath, FBlobPath);
+        FCipher->DecodeBlob(reinterpret_cast<uchar*>(Pieces.data()), To - From);
+        return Pieces.mid(qsizetype(Start - From), qsizetype(Length));
+    }
     QByteArray Data(qsizetype(Length), Qt::Uninitialized);
     ReadExactly(FBlobFd, Start, Data.data(), Length, FBlobPath, FBlobPath);
     return Data;
