@@ -209,6 +209,18 @@ TEST(PxCorpus, ValuesCheckedAgainstTheBytes)
         EXPECT_TRUE(Graphic.ReadAll().value(0).value(1).toByteArray().startsWith("BM"));
     }
     {
+        // a protected table's records past the three its first dump shows,
+        // and the whole of the memos the dump cuts short
+        const QString Protected = Corpus + QStringLiteral("/leonhad__paradoxdriver/src__test__resources__encrypt/");
+        const QList<TPxRecord> R = TPxReader(Protected + QStringLiteral("encrypted.db")).ReadAll();
+        ASSERT_EQ(R.size(), 4);
+        EXPECT_EQ(R[3], (TPxRecord{4, QStringLiteral("Last one")}));
+        const QList<TPxRecord> Memo = TPxReader(Protected + QStringLiteral("encryptedmemo.db")).ReadAll();
+        ASSERT_EQ(Memo.size(), 2);
+        EXPECT_EQ(Memo[0][0].toString().toUtf8().size(), 55855);
+        EXPECT_EQ(Memo[1][0].toString().toUtf8().size(), 494832);
+    }
+    {
         // an empty money field of a 3.0 table is empty, not 0
         TPxReader Amount(Corpus + QStringLiteral("/leonhad__paradoxdriver/src__test__resources__mtdemo/AMOUNT.DB"));
         const QList<TPxRecord> R = Amount.ReadAll();
