@@ -131,6 +131,18 @@ TEST(PxCodec, FollowsTheBlockChainNotTheFileOrder)
     EXPECT_EQ(Reader.ReadAll(), Expected);
 }
 
+// The header's last autoincrement value at the largest long integer: the
+// next one is that value again, never a number wrapped negative.
+TEST(PxCodec, LastAutoIncrementAtTheLargestValueDoesNotWrap)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Auto.DB"));
+    QByteArray Bytes = SoundTable(Path);
+    Put32(Bytes, 0x49, 0x7FFFFFFF);
+    WriteBytes(Path, Bytes);
+    EXPECT_EQ(TPxReader(Path).Info().NextAutoInc, 2147483647);
+}
+
 TEST(PxCodec, RecordLargerThanItsBlockRaises)
 {
     QTemporaryDir Dir;

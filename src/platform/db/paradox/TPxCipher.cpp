@@ -65,9 +65,19 @@ constexpr std::array<uchar, 256> TableC = {
 
 void DecodePiece(uchar* P, const std::array<uchar, 256>& Place, const uchar* Mask)
 {
+    // Eight bytes at a time: one load of their places, one of their mask
+    // and one store, so that only the gathering loads go byte by byte.
     uchar Plain[256];
-    for (int X = 0; X < 256; ++X)
-        Plain[X] = P[Place[X]] ^ Mask[X];
+    for (int X = 0; X < 256; X += 8) {
+        quint64 Places, Bits;
+        std::memcpy(&Places, Place.data() + X, 8);
+        std::memcpy(&Bits, Mask + X, 8);
+        quint64 Bytes = 0;
+        for (int K = 0; K < 8; ++K)
+            Bytes |= quint64(P[(Places >> (8 * K)) & 0xFF]) << (8 * K);
+        Bytes ^= Bits;
+        std::memcpy(Plain + X, &Bytes, 8);
+    }
     std::memcpy(P, Plain, sizeof Plain);
 }
 

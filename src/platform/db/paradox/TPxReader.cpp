@@ -248,8 +248,26 @@ void TPxReaderPrivate::ReadFile(const QString& AFilePath)
                                  .arg(Wanted));
     char* Bytes = reinterpret_cast<char*>(FBuffer.Data());
     std::memcpy(Bytes, Header.constData(), size_t(std::min(First, Wanted)));
-    if (Wanted > First)
-        ReadExactly(Fd, First, Bytes + First, Wanted - First, AFilePath, FPath);
+    qint64 Read = std::min(First, Wanted); // bytes in the buffer so far
+    if (FCipher) {
+        // A block's number is its place in the file: every whole block is
+        // decoded as soon as it is read, a few at a time, while its bytes
+        // are still in the cache. Blocks off the chain decode to nonsense
+        // no one reads.
+        const qint64 BlockSize = FInfo.BlockSize;
+        const qint64 Step = std::max<qint64>(1, (qint64(256) << 10) / BlockSize) * BlockSize;
+        for (qint64 Start = FHeaderSize; Start + BlockSize <= Wanted;) {
+            const qint64 End = std::min(Wanted, Start + Step);
+            if (End > Read) {
+                ReadExactly(Fd, Read, Bytes + Read, End - Read, AFilePath, FPath);
+                Read = End;
+            }
+            for (; Start + BlockSize <= End; Start += BlockSize)
+                FCipher->DecodeDataBlock(FBuffer.Data() + Start, int((Start - FHeaderSize) / BlockSize) + 1);
+        }
+    }
+    if (Wanted > Read)
+        ReadExactly(Fd, Read, Bytes + Read, Wanted - Read, AFilePath, FPath);
     FData = FBuffer.Data();
     FSize = Wanted;
 }
@@ -331,7 +349,8 @@ void TPxReaderPrivate::ReadHeader()
         throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
     }
     FInfo.CodePage = CodePage;
-    FInfo.NextAutoInc = qint32(Le32(H + 0x49)) + 1;
+    // The last value given; after the largest one there is no next.
+    FInfo.NextAutoInc = qint32(std::min<qint64>(qint64(qint32(Le32(H + 0x49))) + 1, std::numeric_limits<qint32>::max()));
 
     int Offset = 0;
     FFields.reserve(NumFields);
@@ -387,13 +406,10 @@ void TPxReaderPrivate::WalkChain()
         if (Seen[Block])
             Corrupt(QStringLiteral("the block chain loops at block %1").arg(Block));
         Seen[Block] = true;
-        if (FCipher) {
-            // The block's own header is scrambled with its records: only a
-            // whole block can be decoded.
-            if (Start + BlockSize > FSize)
-                Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
-            FCipher->DecodeDataBlock(FBuffer.Data() + Start, Block);
-        }
+        // A protected table's blocks were decoded whole as they were read:
+        // a block cut short is still scrambled.
+        if (FCipher && Start + BlockSize > FSize)
+            Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
         const qint16 AddData = qint16(Le16(H + Start + 4));
         if (AddData < -FInfo.RecordSize || AddData % FInfo.RecordSize != 0
             || AddData / FInfo.RecordSize + 1 > PerBlock)

@@ -86,8 +86,8 @@ public:
     QVector<quint16> FChain;     // data blocks in chain order
     QVector<quint16> FChainCount; // records in each of them
     std::unique_ptr<TPxCodePage> FCodePage;
-    // A protected table's blocks are decoded in FBuffer as the chain reaches
-    // them, the .MB file's as they are read; null for a plain table.
+    // A protected table's blocks are decoded in FBuffer as they are read,
+    // the .MB file's likewise; null for a plain table.
     std::unique_ptr<TPxCipher> FCipher;
 
     // The .MB file, opened on the first blob that needs it and read a block
