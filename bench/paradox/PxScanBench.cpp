@@ -2,7 +2,9 @@
 // demo data once (calvoro_demodata --size bench), then reads every field of
 // every record of Facturi.DB (500 000 invoices) with our reader and with
 // pxlib, and prints the best time of each, the ratio and a checksum that
-// both readers must agree on.
+// both readers must agree on. Then the same scan of a password-protected
+// copy of the table (Facturi_Protejat.DB, written once beside it), against
+// the plain scan.
 #include "platform/components/Exception.h"
 #include "platform/db/paradox/TParadox.h"
 
@@ -222,6 +224,20 @@ int main(int argc, char** argv)
             PxWriteTable(Dir + QStringLiteral("/Facturi_Copie.DB"), Info, All);
             std::printf("calvoro rewrite of the whole table: %.3f ms\n", Timer.nsecsElapsed() / 1e6);
             QFile::remove(Dir + QStringLiteral("/Facturi_Copie.DB"));
+        }
+        {
+            const QString ProtectedPath = Dir + QStringLiteral("/Facturi_Protejat.DB");
+            if (Regenerate || !QFile::exists(ProtectedPath)) {
+                TPxReader Reader(Path);
+                TPxTableInfo Info = Reader.Info();
+                Info.Encryption = 0x0A25E09Au;
+                PxWriteTable(ProtectedPath, Info, Reader.ReadAll());
+            }
+            const TResult Protected = Best(Runs, [&] { return ScanOurs(ProtectedPath); });
+            std::printf("calvoro record view, protected copy: %8.3f ms  %lld records  checksum %.2f (%.2fx the plain scan)\n",
+                        Protected.Seconds * 1e3, Protected.Records, Protected.Checksum, Protected.Seconds / Ours.Seconds);
+            if (Protected.Records != Ours.Records || Protected.Checksum != Ours.Checksum)
+                std::printf("WARNING: the protected copy reads differently\n");
         }
 #ifdef CALVORO_HAVE_PXLIB
         const TResult Peer = Best(Runs, [&] { return ScanPxlib(Path, true); });

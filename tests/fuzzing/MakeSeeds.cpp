@@ -1,6 +1,7 @@
 // Writes the fuzz seeds of the Paradox target into a folder: small tables of
 // every written file version, keyed and not, with memos kept in the record
-// and in the .MB file, each as one input (.DB, separator, .MB).
+// and in the .MB file, plain and password-protected, each as one input (.DB,
+// separator, .MB).
 //   fuzz_make_seeds DIR
 #include "THardeningInputs.h"
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
         if (Version >= 50)
             Seed(Out, QStringLiteral("types-v%1").arg(Version), I, AllRecords);
     }
+    TPxTableInfo Protected = All;
+    Protected.Encryption = 0x12345678u;
+    Seed(Out, QStringLiteral("types-v70-protected"), Protected, AllRecords);
     TPxTableInfo Memo;
     Memo.FileVersion = 40;
     Memo.Fields = {{QStringLiteral("K"), TPxFieldType::Long, 4},
@@ -74,6 +78,13 @@ int main(int argc, char** argv)
          {{1, QStringLiteral("short"), QStringLiteral("fmt"), QByteArray("GIF89a"), QByteArray(300, 'x')},
           {2, QString(600, QLatin1Char('m')), QString(70, QLatin1Char('f')), QVariant(), QByteArray(5000, 'y')},
           {3, QVariant(), QVariant(), QVariant(), QVariant()}});
+    const QList<TPxRecord> MemoRecords = {
+        {1, QStringLiteral("short"), QStringLiteral("fmt"), QByteArray("GIF89a"), QByteArray(300, 'x')},
+        {2, QString(600, QLatin1Char('m')), QString(70, QLatin1Char('f')), QVariant(), QByteArray(5000, 'y')},
+        {3, QVariant(), QVariant(), QVariant(), QVariant()}};
+    Memo.Encryption = 0x0A25E09Au;
+    Seed(Out, QStringLiteral("memo-v40-protected"), Memo, MemoRecords);
+    Memo.Encryption = 0;
     Memo.FileVersion = 70;
     Seed(Out, QStringLiteral("memo-v70"), Memo, {{9, QString(40, QLatin1Char('z')), QVariant(), QVariant(), QByteArray(20, 'b')}});
     TPxTableInfo Keyed;

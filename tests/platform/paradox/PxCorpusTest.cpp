@@ -4,7 +4,8 @@
 // -2147483648 (or a date of year 0 or -1), an empty number as 0, a formatted
 // memo as its raw bytes, BCD digits beyond the significant ones as they are,
 // and it reads the records in the order of the blocks in the file where we
-// follow the block chain (the two agree on every table here).
+// follow the block chain (the two agree on every table here). Protected
+// tables read like the others: their code is in the header.
 #include "PxTestUtil.h"
 
 #include "platform/components/Exception.h"
@@ -145,18 +146,12 @@ TEST(PxCorpus, EveryTableReadsAsPxlibDumpedIt)
         SCOPED_TRACE(Path.toStdString());
         ++Tables;
         const TDump Dump = ParseDump(DumpPath);
-        if (Dump.Meta.value(QStringLiteral("encryption")) != QLatin1String("0x00000000")) {
-            ++Encrypted;
-            try {
-                TPxReader Reader(Path);
-                ADD_FAILURE() << "an encrypted table was opened";
-            } catch (const EDatabaseError& E) {
-                EXPECT_EQ(E.Message(), Path + QStringLiteral(" is encrypted"));
-            }
-            continue;
-        }
         TPxReader Reader(Path);
         const TPxTableInfo& Info = Reader.Info();
+        EXPECT_EQ(QStringLiteral("0x%1").arg(Info.Encryption, 8, 16, QLatin1Char('0')),
+                  Dump.Meta.value(QStringLiteral("encryption")));
+        if (Info.Encryption != 0)
+            ++Encrypted;
         EXPECT_EQ(QString::number(Info.FileVersion / 10) + QLatin1Char('.') + QString::number(Info.FileVersion % 10),
                   Dump.Meta.value(QStringLiteral("file version")));
         EXPECT_EQ(Info.RecordCount, Dump.Meta.value(QStringLiteral("records")).toLongLong());
@@ -212,6 +207,18 @@ TEST(PxCorpus, ValuesCheckedAgainstTheBytes)
         // the graphic's 8-byte prefix is not part of the picture
         TPxReader Graphic(Fields + QStringLiteral("graphic.db"));
         EXPECT_TRUE(Graphic.ReadAll().value(0).value(1).toByteArray().startsWith("BM"));
+    }
+    {
+        // a protected table's records past the three its first dump shows,
+        // and the whole of the memos the dump cuts short
+        const QString Protected = Corpus + QStringLiteral("/leonhad__paradoxdriver/src__test__resources__encrypt/");
+        const QList<TPxRecord> R = TPxReader(Protected + QStringLiteral("encrypted.db")).ReadAll();
+        ASSERT_EQ(R.size(), 4);
+        EXPECT_EQ(R[3], (TPxRecord{4, QStringLiteral("Last one")}));
+        const QList<TPxRecord> Memo = TPxReader(Protected + QStringLiteral("encryptedmemo.db")).ReadAll();
+        ASSERT_EQ(Memo.size(), 2);
+        EXPECT_EQ(Memo[0][0].toString().toUtf8().size(), 55855);
+        EXPECT_EQ(Memo[1][0].toString().toUtf8().size(), 494832);
     }
     {
         // an empty money field of a 3.0 table is empty, not 0

@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFault{"TruncatedBlock", [](QByteArray& B) { B.truncate(HeaderSize + 2 * BlockSize + 6 + 7 * 250 + 100); },
                " is corrupt: block 3 is cut short by the end of the file"},
         TFault{"NotADataTable", [](QByteArray& B) { B[0x04] = 1; }, " is not a Paradox data table (file type 1)"},
-        TFault{"Encrypted", [](QByteArray& B) { Put32(B, 0x5C, 0x12345678); }, " is encrypted"},
+        // A code put on a plain table: its first block decodes to nonsense.
+        TFault{"CodeOnAPlainTable", [](QByteArray& B) { Put32(B, 0x5C, 0x12345678); },
+               " is corrupt: block 1 holds an impossible record count"},
         TFault{"UnknownCodePage", [](QByteArray& B) { Put16(B, 0x6A, 4242); }, ": the code page CP4242 is not supported"}),
     [](const ::testing::TestParamInfo<TFault>& I) { return std::string(I.param.Label); });
 
@@ -127,6 +129,18 @@ TEST(PxCodec, FollowsTheBlockChainNotTheFileOrder)
     WriteBytes(Path, Bytes);
     TPxReader Reader(Path);
     EXPECT_EQ(Reader.ReadAll(), Expected);
+}
+
+// The header's last autoincrement value at the largest long integer: the
+// next one is that value again, never a number wrapped negative.
+TEST(PxCodec, LastAutoIncrementAtTheLargestValueDoesNotWrap)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("Auto.DB"));
+    QByteArray Bytes = SoundTable(Path);
+    Put32(Bytes, 0x49, 0x7FFFFFFF);
+    WriteBytes(Path, Bytes);
+    EXPECT_EQ(TPxReader(Path).Info().NextAutoInc, 2147483647);
 }
 
 TEST(PxCodec, RecordLargerThanItsBlockRaises)

@@ -1,4 +1,5 @@
-// Tables we write, read by another Paradox reader: pxlib (Debian pxlib-dev).
+// Tables we write, plain and protected, read by another Paradox reader:
+// pxlib (Debian pxlib-dev).
 // pxlib is only a test peer here, never part of the product.
 #include "PxTestUtil.h"
 
@@ -73,7 +74,8 @@ private:
     bool FOpen = false;
 };
 
-class PxPxlib : public ::testing::TestWithParam<int> {};
+// The file version, and the code of a protected table (0 for a plain one).
+class PxPxlib : public ::testing::TestWithParam<std::tuple<int, quint32>> {};
 
 TEST_P(PxPxlib, ReadsWhatWeWrite)
 {
@@ -90,7 +92,9 @@ TEST_P(PxPxlib, ReadsWhatWeWrite)
                                        PxField(QStringLiteral("Activ"), TPxFieldType::Logical),
                                        PxField(QStringLiteral("Nota"), TPxFieldType::Memo, 60)},
                                       1);
-    Info.FileVersion = GetParam();
+    const auto [Version, Encryption] = GetParam();
+    Info.FileVersion = Version;
+    Info.Encryption = Encryption;
     QList<TPxRecord> Records;
     for (int I = 1; I <= 300; ++I)
         Records.append({I, QStringLiteral("Pâine şi ţuică %1").arg(I), -I, I * 1000, I * 2.5, 0.19, QDate(2024, 1, 1).addDays(I),
@@ -98,12 +102,13 @@ TEST_P(PxPxlib, ReadsWhatWeWrite)
     Records.append({301, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
     PxWriteTable(Path, Info, Records);
 
-    EXPECT_EQ(TPxReader(Path).Info().FileVersion, GetParam());
+    EXPECT_EQ(TPxReader(Path).Info().FileVersion, Version);
     EXPECT_EQ(TPxReader(Path).ReadAll(), Records);
 
     TPxlibDoc Px(Path);
     ASSERT_TRUE(Px.Open());
-    EXPECT_EQ(Px.Doc()->px_head->px_fileversion, GetParam());
+    EXPECT_EQ(Px.Doc()->px_head->px_fileversion, Version);
+    EXPECT_EQ(quint32(Px.Doc()->px_head->px_encryption), Encryption);
     EXPECT_EQ(PX_get_num_records(Px.Doc()), 301);
     ASSERT_EQ(PX_get_num_fields(Px.Doc()), 10);
     pxfield_t* Fields = PX_get_fields(Px.Doc());
@@ -129,7 +134,9 @@ TEST_P(PxPxlib, ReadsWhatWeWrite)
                                            QStringLiteral("NULL"), QStringLiteral("NULL")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(PxCodec, PxPxlib, ::testing::Values(40, 50, 70),
-                         [](const ::testing::TestParamInfo<int>& I) { return "Version" + std::to_string(I.param); });
+INSTANTIATE_TEST_SUITE_P(PxCodec, PxPxlib, ::testing::Combine(::testing::Values(40, 50, 70), ::testing::Values(0u, 0x0A25E09Au)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, quint32>>& I) {
+                             return "Version" + std::to_string(std::get<0>(I.param)) + (std::get<1>(I.param) ? "Protected" : "");
+                         });
 
 } // namespace

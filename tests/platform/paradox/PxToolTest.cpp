@@ -79,6 +79,52 @@ TEST_F(CalvoroTable, PrintsRecordsAsCsv)
                                     "2,Ţesătoria,,0.30000000000000004,false,,\r\n"));
 }
 
+// Protected tables of another program: no password asked, the records as
+// they are (the first dump beside encrypted.db shows three of its four).
+struct TProtectedCsv {
+    const char* Label;
+    const char* File; // in the corpus folder of protected tables
+    const char* Csv;
+};
+
+void PrintTo(const TProtectedCsv& C, std::ostream* Os) { *Os << C.Label; }
+
+class CalvoroTableProtected : public ::testing::TestWithParam<TProtectedCsv> {};
+
+TEST_P(CalvoroTableProtected, PrintsTheRecordsAsCsv)
+{
+    const QString Corpus = PxCorpusDir();
+    if (Corpus.isEmpty())
+        GTEST_SKIP() << "the corpus of Paradox tables is not on this machine";
+    const QString Path = Corpus + QStringLiteral("/leonhad__paradoxdriver/src__test__resources__encrypt/") + QLatin1String(GetParam().File);
+    const TRun R = RunTable({Path, QStringLiteral("--csv")});
+    EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, QString::fromUtf8(GetParam().Csv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PxCodec, CalvoroTableProtected,
+    ::testing::Values(
+        // 5.0, its code at 0x5C
+        TProtectedCsv{"Version50", "encrypted.db", "Id,Text\r\n1,Value 1\r\n2,Value 2\r\n3,Value 3\r\n4,Last one\r\n"},
+        // 3.5, its code at 0x25
+        TProtectedCsv{"Version35", "encrypted35.db", "A,B\r\n1,Test 1\r\n2,Test2\r\n"}),
+    [](const ::testing::TestParamInfo<TProtectedCsv>& I) { return std::string(I.param.Label); });
+
+TEST(CalvoroTableProtectedMemo, PrintsTheMemosWhole)
+{
+    const QString Corpus = PxCorpusDir();
+    if (Corpus.isEmpty())
+        GTEST_SKIP() << "the corpus of Paradox tables is not on this machine";
+    const TRun R = RunTable({Corpus + QStringLiteral("/leonhad__paradoxdriver/src__test__resources__encrypt/encryptedmemo.db"),
+                             QStringLiteral("--csv")});
+    EXPECT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.startsWith(QStringLiteral("TEXT\r\n\" The PARADOX File Structure ")));
+    EXPECT_TRUE(R.Out.contains(QStringLiteral("\r\n\"(This is stale and you may wish to find a more up-to-date copy")));
+    // the two memos, their quotes doubled, each quoted and ended
+    EXPECT_EQ(R.Out.toUtf8().size(), 551198);
+}
+
 TEST_F(CalvoroTable, ExplainsItselfWithHelp)
 {
     const TRun R = RunTable({QStringLiteral("--help")});

@@ -70,6 +70,10 @@ struct TPxTableInfo {
     int RecordSize = 0;        // bytes
     int BlockSize = 2048;      // bytes
     qint32 NextAutoInc = 1;    // next value for an autoincrement field
+    // The code a password-protected table's blocks (and its .MB file's) are
+    // scrambled with, from the header; 0 for a plain table. Reading needs
+    // nothing more; writing with it keeps the table protected.
+    quint32 Encryption = 0;
     QList<TPxFieldDef> Fields;
 };
 
@@ -151,7 +155,7 @@ private:
 TPxRecord PxStoredRecord(const TPxTableInfo& Info, const TPxRecord& Record);
 
 // Writes a whole table (file version 7.0 unless Info.FileVersion says 4.0 or
-// 5.0). Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
+// 5.0), its blocks scrambled with Info.Encryption when that is not 0. Writable field types: A (Size 1..255), D, S, I, + (autoincrement:
 // a null value gets the next number), $, N, L, T, @, M and F (Size 11..250:
 // 10 + the bytes kept in the record), B, G and O (Size 10..250), Y (1..255)
 // and # (Size = the decimals, 0..32). A keyed table (KeyFieldCount > 0) is written in key order
@@ -163,6 +167,6 @@ TPxRecord PxStoredRecord(const TPxTableInfo& Info, const TPxRecord& Record);
 // Both the .DB file and, when a field needs it, the .MB file go to a
 // temporary file renamed over the old one. Records are in
 // field order with the value types above. Info.RecordSize, the block layout
-// and the record count are computed; Fields, KeyFieldCount, CodePage and
-// FileVersion are taken from Info.
+// and the record count are computed; Fields, KeyFieldCount, CodePage,
+// FileVersion and Encryption are taken from Info.
 void PxWriteTable(const QString& Path, const TPxTableInfo& Info, const QList<TPxRecord>& Records);

@@ -248,8 +248,26 @@ void TPxReaderPrivate::ReadFile(const QString& AFilePath)
                                  .arg(Wanted));
     char* Bytes = reinterpret_cast<char*>(FBuffer.Data());
     std::memcpy(Bytes, Header.constData(), size_t(std::min(First, Wanted)));
-    if (Wanted > First)
-        ReadExactly(Fd, First, Bytes + First, Wanted - First, AFilePath, FPath);
+    qint64 Read = std::min(First, Wanted); // bytes in the buffer so far
+    if (FCipher) {
+        // A block's number is its place in the file: every whole block is
+        // decoded as soon as it is read, a few at a time, while its bytes
+        // are still in the cache. Blocks off the chain decode to nonsense
+        // no one reads.
+        const qint64 BlockSize = FInfo.BlockSize;
+        const qint64 Step = std::max<qint64>(1, (qint64(256) << 10) / BlockSize) * BlockSize;
+        for (qint64 Start = FHeaderSize; Start + BlockSize <= Wanted;) {
+            const qint64 End = std::min(Wanted, Start + Step);
+            if (End > Read) {
+                ReadExactly(Fd, Read, Bytes + Read, End - Read, AFilePath, FPath);
+                Read = End;
+            }
+            for (; Start + BlockSize <= End; Start += BlockSize)
+                FCipher->DecodeDataBlock(FBuffer.Data() + Start, int((Start - FHeaderSize) / BlockSize) + 1);
+        }
+    }
+    if (Wanted > Read)
+        ReadExactly(Fd, Read, Bytes + Read, Wanted - Read, AFilePath, FPath);
     FData = FBuffer.Data();
     FSize = Wanted;
 }
@@ -294,9 +312,8 @@ void TPxReaderPrivate::ReadHeader()
         Corrupt(QStringLiteral("impossible key field count %1").arg(KeyFields));
     FInfo.KeyFieldCount = FileType == 0 ? KeyFields : 0;
 
-    const quint32 Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
-    if (Encryption != 0)
-        throw EDatabaseError(QStringLiteral("%1 is encrypted").arg(QDir::toNativeSeparators(FPath)));
+    // 4.0 and later keep the code at 0x5C (and 0xFF00FF00 at 0x25).
+    FInfo.Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
 
     int CodePage = V4 ? Le16(H + 0x6A) : 0;
     // Field names follow the field descriptors, a table-name pointer, one
@@ -332,7 +349,8 @@ void TPxReaderPrivate::ReadHeader()
         throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
     }
     FInfo.CodePage = CodePage;
-    FInfo.NextAutoInc = qint32(Le32(H + 0x49)) + 1;
+    // The last value given; after the largest one there is no next.
+    FInfo.NextAutoInc = qint32(std::min<qint64>(qint64(qint32(Le32(H + 0x49))) + 1, std::numeric_limits<qint32>::max()));
 
     int Offset = 0;
     FFields.reserve(NumFields);
@@ -353,6 +371,8 @@ void TPxReaderPrivate::ReadHeader()
     if (RecordSize > FInfo.BlockSize - PxFormat::BlockHeader)
         Corrupt(QStringLiteral("the record size %1 does not fit in a block of %2 bytes").arg(RecordSize).arg(FInfo.BlockSize));
     FInfo.RecordSize = RecordSize;
+    if (FInfo.Encryption != 0)
+        FCipher = std::make_unique<TPxCipher>(FInfo.Encryption, FInfo.BlockSize);
 
     for (int I = 0; I < NumFields; ++I) {
         TPxFieldDef Def;
@@ -386,6 +406,10 @@ void TPxReaderPrivate::WalkChain()
         if (Seen[Block])
             Corrupt(QStringLiteral("the block chain loops at block %1").arg(Block));
         Seen[Block] = true;
+        // A protected table's blocks were decoded whole as they were read:
+        // a block cut short is still scrambled.
+        if (FCipher && Start + BlockSize > FSize)
+            Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
         const qint16 AddData = qint16(Le16(H + Start + 4));
         if (AddData < -FInfo.RecordSize || AddData % FInfo.RecordSize != 0
             || AddData / FInfo.RecordSize + 1 > PerBlock)
@@ -419,6 +443,10 @@ void TPxReaderPrivate::OpenBlobFile() const
         if (E.Message() == NotRegularFileMessage(FBlobPath))
             FBlobFailure = E.Message();
     }
+    // A scrambled file decodes in pieces of 256 bytes: a last piece cut
+    // short cannot be read.
+    if (FCipher)
+        FBlobSize &= ~qint64(255);
 }
 
 const uchar* TPxReaderPrivate::BlobBlock(qint64 Start, qint64& ALength) const
@@ -428,6 +456,8 @@ const uchar* TPxReaderPrivate::BlobBlock(qint64 Start, qint64& ALength) const
         FBlobBlockAt = -1;
         FBlobBlock.resize(qsizetype(Length));
         ReadExactly(FBlobFd, Start, FBlobBlock.data(), Length, FBlobPath, FBlobPath);
+        if (FCipher)
+            FCipher->DecodeBlob(reinterpret_cast<uchar*>(FBlobBlock.data()), Length);
         FBlobBlockAt = Start;
     }
     ALength = FBlobBlock.size();
@@ -438,6 +468,15 @@ QByteArray TPxReaderPrivate::BlobBytes(qint64 Start, qint64 Length) const
 {
     if (FBlobBlockAt >= 0 && Start >= FBlobBlockAt && Start + Length <= FBlobBlockAt + FBlobBlock.size())
         return FBlobBlock.mid(qsizetype(Start - FBlobBlockAt), qsizetype(Length));
+    if (FCipher) {
+        // The whole pieces around the bytes; the size was cut to whole pieces.
+        const qint64 From = Start & ~qint64(255);
+        const qint64 To = std::min<qint64>((Start + Length + 255) & ~qint64(255), FBlobSize);
+        QByteArray Pieces(qsizetype(To - From), Qt::Uninitialized);
+        ReadExactly(FBlobFd, From, Pieces.data(), To - From, FBlobPath, FBlobPath);
+        FCipher->DecodeBlob(reinterpret_cast<uchar*>(Pieces.data()), To - From);
+        return Pieces.mid(qsizetype(Start - From), qsizetype(Length));
+    }
     QByteArray Data(qsizetype(Length), Qt::Uninitialized);
     ReadExactly(FBlobFd, Start, Data.data(), Length, FBlobPath, FBlobPath);
     return Data;

@@ -3,6 +3,7 @@
 // header, the block chain and the decoding of one field. Also used by the writer for the shared
 // layout constants.
 #include "platform/db/paradox/TParadox.h"
+#include "platform/db/paradox/TPxCipher_p.h"
 #include "platform/db/paradox/TPxCodePage_p.h"
 #include "platform/db/paradox/TPxPendingWrite_p.h"
 
@@ -85,6 +86,9 @@ public:
     QVector<quint16> FChain;     // data blocks in chain order
     QVector<quint16> FChainCount; // records in each of them
     std::unique_ptr<TPxCodePage> FCodePage;
+    // A protected table's blocks are decoded in FBuffer as they are read,
+    // the .MB file's likewise; null for a plain table.
+    std::unique_ptr<TPxCipher> FCipher;
 
     // The .MB file, opened on the first blob that needs it and read a block
     // at a time, never past the size it had when opened.

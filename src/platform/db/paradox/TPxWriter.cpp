@@ -252,6 +252,7 @@ QByteArray TTableWriter::Header(qint64 RecordCount, int Blocks, qint32 LastAutoI
     P[0x56] = 0x20;
     PutLe16(P + 0x58, 0x0100u | quint32(Id));
     PutLe16(P + 0x5A, 0x0100u | quint32(Id));
+    PutLe32(P + 0x5C, FInfo.Encryption);
     PutLe16(P + 0x64, quint32(N + 1));
     PutLe16(P + 0x6A, quint32(FCodePage->CodePage()));
     P[0x6C] = 1;
@@ -551,6 +552,9 @@ void TTableWriter::WriteFiles(const QList<TPxRecord>& Source, const QVector<qsiz
             Fail(QStringLiteral("the .MB file is not in the folder of the .DB file"));
     }
     Db.Write(Header(Count, Blocks, LastAutoInc));
+    std::unique_ptr<TPxCipher> Cipher;
+    if (FInfo.Encryption != 0)
+        Cipher = std::make_unique<TPxCipher>(FInfo.Encryption, FBlockSize);
     QByteArray Block(FBlockSize, '\0');
     uchar* B = reinterpret_cast<uchar*>(Block.data());
     qint64 Next = 0;
@@ -564,6 +568,8 @@ void TTableWriter::WriteFiles(const QList<TPxRecord>& Source, const QVector<qsiz
             FRecordNo = Order[Next] + 1;
             EncodeRecord(Source[Order[Next]], B + PxFormat::BlockHeader + R * FRecordSize);
         }
+        if (Cipher)
+            Cipher->EncodeDataBlock(B, int(K));
         Db.Write(Block);
     }
 
@@ -574,7 +580,13 @@ void TTableWriter::WriteFiles(const QList<TPxRecord>& Source, const QVector<qsiz
         return;
     }
     // The pair changes together (see TPxPendingWrite_p.h).
-    Mb->Write(FBlobs->Data());
+    if (Cipher) {
+        QByteArray Scrambled = FBlobs->Data();
+        Cipher->EncodeBlob(reinterpret_cast<uchar*>(Scrambled.data()), Scrambled.size());
+        Mb->Write(Scrambled);
+    } else {
+        Mb->Write(FBlobs->Data());
+    }
     PxFormat::TPendingWrite W;
     W.Folder = QFileInfo(Db.ResolvedTarget()).absolutePath();
     W.Table = QFileInfo(Db.ResolvedTarget()).fileName();
