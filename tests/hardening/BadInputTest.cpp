@@ -1,6 +1,7 @@
 // Files and statements from elsewhere: each bad one is refused with a clear
 // message, through the product's own readers and through the command line,
 // and every file on disk is left as it was.
+#include "platform/db/paradox/TPxHeader_p.h"
 #include "THardeningInputs.h"
 
 #include "platform/components/Exception.h"
@@ -134,17 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TTableFault{"TruncatedInTheMiddle", [](QByteArray& B) { B.truncate(HeaderSize + BlockSize + 1000); },
                     " is corrupt: the header's record count 40 is more than the file can hold"},
-        TTableFault{"ImpossibleHeaderSize", [](QByteArray& B) { Put16(B, 0x02, 0xFFFF); },
+        TTableFault{"ImpossibleHeaderSize", [](QByteArray& B) { Put16(B, PxHeader::HeaderSize, 0xFFFF); },
                     " is corrupt: impossible header size 65535"},
         TTableFault{"BlockChainLoops", [](QByteArray& B) { Put16(B, HeaderSize + BlockSize, 1); },
                     " is corrupt: the block chain loops at block 1"},
         TTableFault{"BlockChainLeavesTheFile", [](QByteArray& B) { Put16(B, HeaderSize, 40000); },
                     " is corrupt: the block chain leaves the file at block 40000"},
-        TTableFault{"ImpossibleBlockSize", [](QByteArray& B) { B[0x05] = 0; },
+        TTableFault{"ImpossibleBlockSize", [](QByteArray& B) { B[PxHeader::BlockSizeKiB] = 0; },
                     " is corrupt: impossible block size (0 KiB)"},
-        TTableFault{"RecordSizeDoesNotMatchItsFields", [](QByteArray& B) { Put16(B, 0x00, 5000); },
+        TTableFault{"RecordSizeDoesNotMatchItsFields", [](QByteArray& B) { Put16(B, PxHeader::RecordSize, 5000); },
                     " is corrupt: the record size 5000 does not match its fields (250 bytes)"},
-        TTableFault{"HugeRecordCount", [](QByteArray& B) { Put32(B, 0x06, 2000000000); },
+        TTableFault{"HugeRecordCount", [](QByteArray& B) { Put32(B, PxHeader::RecordCount, 2000000000); },
                     " is corrupt: the header's record count 2000000000 is more than the file can hold"},
         TTableFault{"Garbage", [](QByteArray& B) { B.fill('\xA5'); }, " is not a Paradox data table (file type 165)"}),
     [](const testing::TestParamInfo<TTableFault>& I) { return std::string(I.param.Label); });

@@ -1,3 +1,4 @@
+#include "platform/db/paradox/TPxHeader_p.h"
 #include "PxTestUtil.h"
 
 #include "platform/components/Exception.h"
@@ -71,21 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFault{"Empty", [](QByteArray& B) { B.clear(); }, " is corrupt: the file is shorter than a table header (0 bytes)"},
         TFault{"TruncatedHeader", [](QByteArray& B) { B.truncate(50); }, " is corrupt: the file is shorter than a table header (50 bytes)"},
-        TFault{"HeaderSizeTooSmall", [](QByteArray& B) { Put16(B, 0x02, 0x10); }, " is corrupt: impossible header size 16"},
+        TFault{"HeaderSizeTooSmall", [](QByteArray& B) { Put16(B, PxHeader::HeaderSize, 0x10); }, " is corrupt: impossible header size 16"},
         TFault{"HeaderSizeBeyondFile", [](QByteArray& B) { B.truncate(1000); }, " is corrupt: impossible header size 2048"},
-        TFault{"BlockSize", [](QByteArray& B) { B[0x05] = 7; }, " is corrupt: impossible block size (7 KiB)"},
-        TFault{"NoFields", [](QByteArray& B) { Put16(B, 0x21, 0); }, " is corrupt: impossible field count 0"},
-        TFault{"TooManyKeyFields", [](QByteArray& B) { Put16(B, 0x23, 3); }, " is corrupt: impossible key field count 3"},
-        TFault{"UnknownVersion", [](QByteArray& B) { B[0x39] = 99; }, " is corrupt: unknown file version 99"},
-        TFault{"UnknownFieldType", [](QByteArray& B) { B[0x78] = 0x33; },
+        TFault{"BlockSize", [](QByteArray& B) { B[PxHeader::BlockSizeKiB] = 7; }, " is corrupt: impossible block size (7 KiB)"},
+        TFault{"NoFields", [](QByteArray& B) { Put16(B, PxHeader::FieldCount, 0); }, " is corrupt: impossible field count 0"},
+        TFault{"TooManyKeyFields", [](QByteArray& B) { Put16(B, PxHeader::KeyFieldCount, 3); }, " is corrupt: impossible key field count 3"},
+        TFault{"UnknownVersion", [](QByteArray& B) { B[PxHeader::VersionId] = 99; }, " is corrupt: unknown file version 99"},
+        TFault{"UnknownFieldType", [](QByteArray& B) { B[PxHeader::FieldInfo4] = 0x33; },
                " is corrupt: field 1 has the unknown type 0x33 or the impossible size 4"},
-        TFault{"RecordSizeMismatch", [](QByteArray& B) { Put16(B, 0x00, 200); },
+        TFault{"RecordSizeMismatch", [](QByteArray& B) { Put16(B, PxHeader::RecordSize, 200); },
                " is corrupt: the record size 200 does not match its fields (250 bytes)"},
-        TFault{"GarbageHeader", [](QByteArray& B) { B.replace(0, HeaderSize, QByteArray(HeaderSize, 'A')); B[0x04] = 2; },
+        TFault{"GarbageHeader", [](QByteArray& B) { B.replace(0, HeaderSize, QByteArray(HeaderSize, 'A')); B[PxHeader::FileType] = 2; },
                " is corrupt: unknown file version 65"},
-        TFault{"FieldNamesUnterminated", [](QByteArray& B) { B.replace(0x78 + 4 + 4 + 8 + 261, HeaderSize - (0x78 + 4 + 4 + 8 + 261), QByteArray(HeaderSize - (0x78 + 4 + 4 + 8 + 261), 'x')); },
+        TFault{"FieldNamesUnterminated", [](QByteArray& B) { B.replace(PxHeader::FieldInfo4 + 4 + 4 + 8 + 261, HeaderSize - (PxHeader::FieldInfo4 + 4 + 4 + 8 + 261), QByteArray(HeaderSize - (PxHeader::FieldInfo4 + 4 + 4 + 8 + 261), 'x')); },
                " is corrupt: the field names run past the header"},
-        TFault{"HugeRecordCount", [](QByteArray& B) { Put32(B, 0x06, 0x7FFFFFFF); },
+        TFault{"HugeRecordCount", [](QByteArray& B) { Put32(B, PxHeader::RecordCount, 0x7FFFFFFF); },
                " is corrupt: the header's record count 2147483647 is more than the file can hold"},
         TFault{"ChainLoops", [](QByteArray& B) { Put16(B, HeaderSize + 2 * BlockSize, 1); },
                " is corrupt: the block chain loops at block 1"},
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                " is corrupt: the block chain loops at block 1"},
         TFault{"ChainLeavesTheFile", [](QByteArray& B) { Put16(B, HeaderSize + BlockSize, 200); },
                " is corrupt: the block chain leaves the file at block 200"},
-        TFault{"FirstBlockBeyondFile", [](QByteArray& B) { Put16(B, 0x0E, 65535); },
+        TFault{"FirstBlockBeyondFile", [](QByteArray& B) { Put16(B, PxHeader::FirstBlock, 65535); },
                " is corrupt: the block chain leaves the file at block 65535"},
         TFault{"BlockRecordCount", [](QByteArray& B) { Put16(B, HeaderSize + 4, 0x7000); },
                " is corrupt: block 1 holds an impossible record count"},
@@ -101,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                " is corrupt: block 1 holds an impossible record count"},
         TFault{"TruncatedBlock", [](QByteArray& B) { B.truncate(HeaderSize + 2 * BlockSize + 6 + 7 * 250 + 100); },
                " is corrupt: block 3 is cut short by the end of the file"},
-        TFault{"NotADataTable", [](QByteArray& B) { B[0x04] = 1; }, " is not a Paradox data table (file type 1)"},
+        TFault{"NotADataTable", [](QByteArray& B) { B[PxHeader::FileType] = 1; }, " is not a Paradox data table (file type 1)"},
         // A code put on a plain table: its first block decodes to nonsense.
-        TFault{"CodeOnAPlainTable", [](QByteArray& B) { Put32(B, 0x5C, 0x12345678); },
+        TFault{"CodeOnAPlainTable", [](QByteArray& B) { Put32(B, PxHeader::Encryption4, 0x12345678); },
                " is corrupt: block 1 holds an impossible record count"},
-        TFault{"UnknownCodePage", [](QByteArray& B) { Put16(B, 0x6A, 4242); }, ": the code page CP4242 is not supported"}),
+        TFault{"UnknownCodePage", [](QByteArray& B) { Put16(B, PxHeader::CodePage, 4242); }, ": the code page CP4242 is not supported"}),
     [](const ::testing::TestParamInfo<TFault>& I) { return std::string(I.param.Label); });
 
 // Blocks are read in the order of their chain, which after inserts into a
@@ -120,7 +121,7 @@ TEST(PxCodec, FollowsTheBlockChainNotTheFileOrder)
     const QByteArray First = Bytes.mid(HeaderSize, BlockSize);
     Bytes.replace(HeaderSize, BlockSize, Bytes.mid(HeaderSize + BlockSize, BlockSize));
     Bytes.replace(HeaderSize + BlockSize, BlockSize, First);
-    Put16(Bytes, 0x0E, 2);
+    Put16(Bytes, PxHeader::FirstBlock, 2);
     Put16(Bytes, HeaderSize + BlockSize, 1);     // block 2: next 1
     Put16(Bytes, HeaderSize + BlockSize + 2, 0); //          previous none
     Put16(Bytes, HeaderSize, 3);                 // block 1: next 3
@@ -138,7 +139,7 @@ TEST(PxCodec, LastAutoIncrementAtTheLargestValueDoesNotWrap)
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("Auto.DB"));
     QByteArray Bytes = SoundTable(Path);
-    Put32(Bytes, 0x49, 0x7FFFFFFF);
+    Put32(Bytes, PxHeader::LastAutoInc, 0x7FFFFFFF);
     WriteBytes(Path, Bytes);
     EXPECT_EQ(TPxReader(Path).Info().NextAutoInc, 2147483647);
 }

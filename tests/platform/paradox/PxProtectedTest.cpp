@@ -1,5 +1,6 @@
 // Password-protected tables: the data blocks and the .MB file scrambled with
 // the header's code, written and read by the codec; the header stays plain.
+#include "platform/db/paradox/TPxHeader_p.h"
 #include "PxTestUtil.h"
 
 #include "platform/components/Exception.h"
@@ -78,10 +79,10 @@ TEST_P(PxProtected, WritesScrambledBlocksAndReadsThemBack)
     const QByteArray Plain = ReadBytes(PlainPath);
     ASSERT_EQ(Bytes.size(), Plain.size());
     const int HeaderSize = int(uchar(Bytes[2]) | (uchar(Bytes[3]) << 8));
-    EXPECT_EQ(Le32At(Bytes, 0x5C), Code);
-    EXPECT_EQ(Le32At(Bytes, 0x25), 0xFF00FF00u);
+    EXPECT_EQ(Le32At(Bytes, PxHeader::Encryption4), Code);
+    EXPECT_EQ(Le32At(Bytes, PxHeader::Encryption3), 0xFF00FF00u);
     QByteArray Header = Bytes.left(HeaderSize);
-    Header.replace(0x5C, 4, QByteArray(4, '\0'));
+    Header.replace(PxHeader::Encryption4, 4, QByteArray(4, '\0'));
     EXPECT_EQ(Header, Plain.left(HeaderSize));
     const int BlockSize = Reader.Info().BlockSize;
     const int Blocks = (Bytes.size() - HeaderSize) / BlockSize;

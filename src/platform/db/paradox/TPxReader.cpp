@@ -1,4 +1,5 @@
 #include "platform/db/paradox/TPxReader_p.h"
+#include "platform/db/paradox/TPxHeader_p.h"
 
 #include "platform/components/Exception.h"
 #include "platform/components/TRegularFile.h"
@@ -279,17 +280,17 @@ void TPxReaderPrivate::Corrupt(const QString& Fault) const
 
 void TPxReaderPrivate::ReadHeader()
 {
-    if (FSize < 0x58)
+    if (FSize < PxHeader::FieldInfo3)
         Corrupt(QStringLiteral("the file is shorter than a table header (%1 bytes)").arg(FSize));
     const uchar* H = FData;
-    const int RecordSize = Le16(H + 0x00);
-    FHeaderSize = Le16(H + 0x02);
-    const int FileType = H[0x04];
-    const int MaxTableSize = H[0x05];
-    const quint32 HeaderRecords = Le32(H + 0x06);
-    const int NumFields = Le16(H + 0x21);
-    const int KeyFields = Le16(H + 0x23);
-    const int VersionId = H[0x39];
+    const int RecordSize = Le16(H + PxHeader::RecordSize);
+    FHeaderSize = Le16(H + PxHeader::HeaderSize);
+    const int FileType = H[PxHeader::FileType];
+    const int MaxTableSize = H[PxHeader::BlockSizeKiB];
+    const quint32 HeaderRecords = Le32(H + PxHeader::RecordCount);
+    const int NumFields = Le16(H + PxHeader::FieldCount);
+    const int KeyFields = Le16(H + PxHeader::KeyFieldCount);
+    const int VersionId = H[PxHeader::VersionId];
 
     if (FileType != 0 && FileType != 2)
         throw EDatabaseError(QStringLiteral("%1 is not a Paradox data table (file type %2)")
@@ -303,7 +304,7 @@ void TPxReaderPrivate::ReadHeader()
         && MaxTableSize != 16 && MaxTableSize != 32)
         Corrupt(QStringLiteral("impossible block size (%1 KiB)").arg(MaxTableSize));
     FInfo.BlockSize = MaxTableSize * 1024;
-    const int FieldBase = V4 ? 0x78 : 0x58;
+    const int FieldBase = V4 ? PxHeader::FieldInfo4 : PxHeader::FieldInfo3;
     if (FHeaderSize < FieldBase || FHeaderSize > FSize)
         Corrupt(QStringLiteral("impossible header size %1").arg(FHeaderSize));
     if (NumFields < 1 || NumFields > 255 || FieldBase + 2 * NumFields > FHeaderSize)
@@ -313,9 +314,9 @@ void TPxReaderPrivate::ReadHeader()
     FInfo.KeyFieldCount = FileType == 0 ? KeyFields : 0;
 
     // 4.0 and later keep the code at 0x5C (and 0xFF00FF00 at 0x25).
-    FInfo.Encryption = V4 ? Le32(H + 0x5C) : Le32(H + 0x25);
+    FInfo.Encryption = V4 ? Le32(H + PxHeader::Encryption4) : Le32(H + PxHeader::Encryption3);
 
-    int CodePage = V4 ? Le16(H + 0x6A) : 0;
+    int CodePage = V4 ? Le16(H + PxHeader::CodePage) : 0;
     // Field names follow the field descriptors, a table-name pointer, one
     // pointer per field and the table name (261 bytes from 7.0 on, 79 before);
     // from 4.0 on, field numbers and the sort order's name come next.
@@ -350,7 +351,7 @@ void TPxReaderPrivate::ReadHeader()
     }
     FInfo.CodePage = CodePage;
     // The last value given; after the largest one there is no next.
-    FInfo.NextAutoInc = qint32(std::min<qint64>(qint64(qint32(Le32(H + 0x49))) + 1, std::numeric_limits<qint32>::max()));
+    FInfo.NextAutoInc = qint32(std::min<qint64>(qint64(qint32(Le32(H + PxHeader::LastAutoInc))) + 1, std::numeric_limits<qint32>::max()));
 
     int Offset = 0;
     FFields.reserve(NumFields);
@@ -395,8 +396,8 @@ void TPxReaderPrivate::WalkChain()
     const qint64 MaxBlocks = (FSize - FHeaderSize) / BlockSize + 1;
     const int PerBlock = (FInfo.BlockSize - PxFormat::BlockHeader) / FInfo.RecordSize;
     QVector<bool> Seen(MaxBlocks + 1, false);
-    int Block = Le16(H + 0x0E);
-    if (Le32(H + 0x06) == 0 && Le16(H + 0x0A) == 0)
+    int Block = Le16(H + PxHeader::FirstBlock);
+    if (Le32(H + PxHeader::RecordCount) == 0 && Le16(H + PxHeader::UsedBlocks) == 0)
         Block = 0; // empty table: the first-block number is left over
     qint64 Total = 0;
     while (Block != 0) {

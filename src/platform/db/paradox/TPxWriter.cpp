@@ -1,3 +1,4 @@
+#include "platform/db/paradox/TPxHeader_p.h"
 #include "platform/db/paradox/TPxReader_p.h"
 
 #include "platform/components/Exception.h"
@@ -227,43 +228,43 @@ QByteArray TTableWriter::Header(qint64 RecordCount, int Blocks, qint32 LastAutoI
     for (int I = 0; I < N; ++I)
         Tail += char(I + 1), Tail += '\0';
     Tail += SortOrder.toLatin1() + '\0';
-    const int Fixed = 0x78 + 2 * N + 4 + 4 * N + NameLen;
+    const int Fixed = PxHeader::FieldInfo4 + 2 * N + 4 + 4 * N + NameLen;
     const int Size = ((Fixed + int(Tail.size()) + 2047) / 2048) * 2048;
     QByteArray H(Size, '\0');
     uchar* P = reinterpret_cast<uchar*>(H.data());
-    PutLe16(P + 0x00, quint32(FRecordSize));
-    PutLe16(P + 0x02, quint32(Size));
-    P[0x04] = FInfo.KeyFieldCount > 0 ? 0 : 2;
-    P[0x05] = uchar(FBlockSize / 1024);
-    PutLe32(P + 0x06, quint32(RecordCount));
-    PutLe16(P + 0x0A, quint32(Blocks));
-    PutLe16(P + 0x0C, quint32(Blocks));
-    PutLe16(P + 0x0E, Blocks > 0 ? 1 : 0);
-    PutLe16(P + 0x10, quint32(Blocks));
-    PutLe16(P + 0x21, quint32(N));
-    PutLe16(P + 0x23, quint32(FInfo.KeyFieldCount));
-    PutLe32(P + 0x25, 0xFF00FF00u); // what 4.0 and later keep here when the table is not encrypted
-    P[0x29] = SortOrder == QLatin1String("ANSII850") ? 0x11 : 0x00;
-    P[0x39] = uchar(Id);
-    PutLe16(P + 0x3A, quint32(Blocks));
-    P[0x3E] = 0x1F;
-    P[0x3F] = 0x0F;
-    PutLe32(P + 0x49, quint32(LastAutoInc));
-    P[0x56] = 0x20;
-    PutLe16(P + 0x58, 0x0100u | quint32(Id));
-    PutLe16(P + 0x5A, 0x0100u | quint32(Id));
-    PutLe32(P + 0x5C, FInfo.Encryption);
-    PutLe16(P + 0x64, quint32(N + 1));
-    PutLe16(P + 0x6A, quint32(FCodePage->CodePage()));
-    P[0x6C] = 1;
-    P[0x6D] = 1;
-    P[0x70] = 1;
+    PutLe16(P + PxHeader::RecordSize, quint32(FRecordSize));
+    PutLe16(P + PxHeader::HeaderSize, quint32(Size));
+    P[PxHeader::FileType] = FInfo.KeyFieldCount > 0 ? 0 : 2;
+    P[PxHeader::BlockSizeKiB] = uchar(FBlockSize / 1024);
+    PutLe32(P + PxHeader::RecordCount, quint32(RecordCount));
+    PutLe16(P + PxHeader::UsedBlocks, quint32(Blocks));
+    PutLe16(P + PxHeader::FileBlocks, quint32(Blocks));
+    PutLe16(P + PxHeader::FirstBlock, Blocks > 0 ? 1 : 0);
+    PutLe16(P + PxHeader::LastBlock, quint32(Blocks));
+    PutLe16(P + PxHeader::FieldCount, quint32(N));
+    PutLe16(P + PxHeader::KeyFieldCount, quint32(FInfo.KeyFieldCount));
+    PutLe32(P + PxHeader::Encryption3, 0xFF00FF00u); // what 4.0 and later keep here when the table is not encrypted
+    P[PxHeader::SortOrder] = SortOrder == QLatin1String("ANSII850") ? 0x11 : 0x00;
+    P[PxHeader::VersionId] = uchar(Id);
+    PutLe16(P + PxHeader::MaxBlocks, quint32(Blocks));
+    P[PxHeader::AuxPasswords] = 0x1F;
+    P[PxHeader::ChangeFlags] = 0x0F;
+    PutLe32(P + PxHeader::LastAutoInc, quint32(LastAutoInc));
+    P[PxHeader::IndexFlags] = 0x20;
+    PutLe16(P + PxHeader::FileVersion3, 0x0100u | quint32(Id));
+    PutLe16(P + PxHeader::FileVersion4, 0x0100u | quint32(Id));
+    PutLe32(P + PxHeader::Encryption4, FInfo.Encryption);
+    PutLe16(P + PxHeader::HighFieldId, quint32(N + 1));
+    PutLe16(P + PxHeader::CodePage, quint32(FCodePage->CodePage()));
+    P[PxHeader::Unknown6C] = 1;
+    P[PxHeader::Unknown6D] = 1;
+    P[PxHeader::ChangeCount4] = 1;
     for (int I = 0; I < N; ++I) {
-        P[0x78 + 2 * I] = uchar(FFields[I].Type);
-        P[0x79 + 2 * I] = uchar(FHeaderSizes[I]);
+        P[PxHeader::FieldInfo4 + 2 * I] = uchar(FFields[I].Type);
+        P[PxHeader::FieldInfo4 + 1 + 2 * I] = uchar(FHeaderSizes[I]);
     }
     const QByteArray TableName = FCodePage->Encode(QFileInfo(FPath).fileName()).left(NameLen - 1);
-    std::memcpy(P + 0x78 + 2 * N + 4 + 4 * N, TableName.constData(), size_t(TableName.size()));
+    std::memcpy(P + PxHeader::FieldInfo4 + 2 * N + 4 + 4 * N, TableName.constData(), size_t(TableName.size()));
     std::memcpy(P + Fixed, Tail.constData(), size_t(Tail.size()));
     return H;
 }
