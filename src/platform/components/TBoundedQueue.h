@@ -51,8 +51,7 @@ public:
         std::optional<T> Item;
         {
             std::unique_lock Lock(FMutex);
-            FChanged.wait(Lock, Stop, [this] { return FClosed || !FItems.empty(); });
-            if (Stop.stop_requested() || FItems.empty())
+            if (!WaitForItems(Lock, Stop))
                 return Item;
             Item.emplace(std::move(FItems.front()));
             FItems.pop_front();
@@ -68,8 +67,7 @@ public:
         std::deque<T> Items;
         {
             std::unique_lock Lock(FMutex);
-            FChanged.wait(Lock, Stop, [this] { return FClosed || !FItems.empty(); });
-            if (Stop.stop_requested())
+            if (!WaitForItems(Lock, Stop))
                 return Items;
             Items.swap(FItems);
         }
@@ -105,6 +103,14 @@ public:
     }
 
 private:
+    // Waits for an item or the close; false when a stop is requested or
+    // nothing is left to take.
+    bool WaitForItems(std::unique_lock<std::mutex>& Lock, const std::stop_token& Stop)
+    {
+        FChanged.wait(Lock, Stop, [this] { return FClosed || !FItems.empty(); });
+        return !Stop.stop_requested() && !FItems.empty();
+    }
+
     const size_t FCapacity;
     mutable std::mutex FMutex;
     std::condition_variable_any FChanged;
