@@ -14,6 +14,8 @@
 #include "platform/registry/TRegistry.h"
 #include "storage/TPersistenceManager.h"
 
+#include "support/QtPrinters.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,8 +27,6 @@
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // calvoro-host run by a script (--list, --screenshot): nobody is there to
 // answer a message box, so none may wait for an answer; nor may a run greet
 // its user with a warning about the session it cannot act on.
+#include "support/QtPrinters.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,8 +13,6 @@
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
-
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "platform/printer/TPrinter.h"
 #include "platform/ui/TScriptedInteraction.h"
 
+#include "support/QtPrinters.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -16,8 +18,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
 
 // A 300 dpi A4 printer without unprintable strips and with one device font
 // of 17 characters per inch.

@@ -2,6 +2,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -74,12 +76,7 @@ TEST(ColumnPlanLefts, FewerLinesThanFieldsRaises)
     const QStringList Lefts = ColumnLeftsFromLines({50, 150});
     // the first column still fits: it needs lines 0 and 1 only
     EXPECT_EQ(ColumnSpan(Lefts, 0, 3, 718).Width, 90);
-    try {
-        ColumnSpan(Lefts, 1, 3, 718);
-        FAIL() << "no error";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("List index out of bounds (2)"));
-    }
+    EXPECT_ERROR(ColumnSpan(Lefts, 1, 3, 718), Exception, QStringLiteral("List index out of bounds (2)"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/report/TFormatSettings.h"
 #include "platform/ui/TScriptedInteraction.h"
 
+#include "support/ExpectError.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -68,12 +70,8 @@ TEST_F(DateDlg, TextThatIsNoDateRaises)
     });
     const QDateTime Start(QDate(2024, 3, 5), QTime(0, 0));
     QDateTime Date = Start;
-    try {
-        SelectDate(&Owner, Date, QStringLiteral("x"));
-        FAIL() << "no error";
-    } catch (const EConvertError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("'31/02/2024' is not a valid date"));
-    }
+    EXPECT_ERROR(SelectDate(&Owner, Date, QStringLiteral("x")), EConvertError,
+                 QStringLiteral("'31/02/2024' is not a valid date"));
     EXPECT_EQ(Date, Start);
 }
 

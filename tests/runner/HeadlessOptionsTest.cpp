@@ -2,6 +2,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,12 +56,7 @@ class HeadlessOptionsBad : public ::testing::TestWithParam<TBadCase> {};
 
 TEST_P(HeadlessOptionsBad, NamesWhatIsWrong)
 {
-    try {
-        THeadlessOptions::Parse(Split(GetParam().Args));
-        FAIL() << "accepted";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message));
-    }
+    EXPECT_ERROR(THeadlessOptions::Parse(Split(GetParam().Args)), Exception, QString::fromUtf8(GetParam().Message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

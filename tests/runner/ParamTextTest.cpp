@@ -2,6 +2,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,12 +64,8 @@ TEST(ParamText, FloatTakesOnlyTheLocaleSeparator)
     EXPECT_DOUBLE_EQ(TextToFloat(QStringLiteral("12.5"), QLatin1Char('.')), 12.5);
     EXPECT_DOUBLE_EQ(TextToFloat(QStringLiteral("-3"), QLatin1Char(',')), -3.0);
     EXPECT_DOUBLE_EQ(TextToFloat(QStringLiteral("1,5E3"), QLatin1Char(',')), 1500.0);
-    try {
-        TextToFloat(QStringLiteral("12.5"), QLatin1Char(','));
-        FAIL() << "accepted";
-    } catch (const EConvertError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("'12.5' is not a valid floating point value"));
-    }
+    EXPECT_ERROR(TextToFloat(QStringLiteral("12.5"), QLatin1Char(',')), EConvertError,
+                 QStringLiteral("'12.5' is not a valid floating point value"));
     EXPECT_THROW(TextToFloat(QStringLiteral("1e999"), QLatin1Char('.')), EConvertError);
     EXPECT_THROW(TextToFloat(QStringLiteral("abc"), QLatin1Char('.')), EConvertError);
 }

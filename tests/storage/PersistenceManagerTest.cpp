@@ -6,6 +6,9 @@
 #include "platform/components/TGenericComponent.h"
 #include "storage/TPersistenceManager.h"
 
+#include "support/ExpectError.h"
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +22,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Byte texts shown as text in failure messages.
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 
@@ -171,23 +170,14 @@ TEST_F(PersistenceManager, EmptyPathWorksOnNonameCfgInTheCurrentDirectory)
 TEST_F(PersistenceManager, FileInAMissingFolderIsAnInOutError)
 {
     const QString Bad = Dir.filePath(QStringLiteral("no/such/def.rpt"));
-    try {
-        TPersistenceManager M(Bad);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot create file '%1': No such file or directory").arg(Bad));
-    }
+    EXPECT_ERROR(TPersistenceManager M(Bad), EInOutError,
+                 QStringLiteral("Cannot create file '%1': No such file or directory").arg(Bad));
 }
 
 TEST_F(PersistenceManager, FolderInPlaceOfTheFileIsAnInOutError)
 {
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("def.rpt")));
-    try {
-        TPersistenceManager M(Path);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("%1 is not a regular file").arg(Path));
-    }
+    EXPECT_ERROR(TPersistenceManager M(Path), EInOutError, QStringLiteral("%1 is not a regular file").arg(Path));
 }
 
 // What a definition's name may stand for besides a file: each is refused at
@@ -208,12 +198,7 @@ TEST_P(PersistenceManagerSpecial, IsNotARegularFile)
     const QString Path = Dir.filePath(QStringLiteral("def.rpt"));
     if (!GetParam().Make(Path, Dir.path()))
         GTEST_SKIP() << "cannot be made on this system";
-    try {
-        TPersistenceManager M(Path);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("%1 is not a regular file").arg(Path));
-    }
+    EXPECT_ERROR(TPersistenceManager M(Path), EInOutError, QStringLiteral("%1 is not a regular file").arg(Path));
     EXPECT_TRUE(QFileInfo(Path).isSymLink() || !QFileInfo(Path).isFile());
 }
 
@@ -290,13 +275,9 @@ TEST_F(PersistenceManager, SectionNameTheCodePageCannotHoldIsRefused)
     WriteAll(Path, Before);
     TPersistenceManager M(Path);
     const QString Name = QString::fromUtf8("SummNum\u0103r\u4E2D"); // ă is in the code page, 中 is not
-    try {
-        M.PutObject(Name, TGenericComponent(QStringLiteral("TQRDBCalc")));
-        FAIL() << "no error";
-    } catch (const EConvertError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8("The section name 'SummNum\u0103r\u4E2D' cannot be written: the code "
-                                                 "page CP1250 has no '\u4E2D'"));
-    }
+    EXPECT_ERROR(M.PutObject(Name, TGenericComponent(QStringLiteral("TQRDBCalc"))), EConvertError,
+                 QString::fromUtf8("The section name 'SummNum\u0103r\u4E2D' cannot be written: the code "
+                                   "page CP1250 has no '\u4E2D'"));
     EXPECT_EQ(M.Holders().size(), 1);
     M.Close();
     EXPECT_EQ(ReadAll(Path), Before);
@@ -360,12 +341,8 @@ TEST_P(PersistenceManagerStreamError, NamesTheSectionAndTheLineOfTheFile)
     WriteAll(Path, GetParam().File);
     TPersistenceManager M(Path);
     TComponent* Out = nullptr;
-    try {
-        M.GetObject(QString::fromUtf8(GetParam().Section), Out);
-        FAIL() << "no error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message));
-    }
+    EXPECT_ERROR(M.GetObject(QString::fromUtf8(GetParam().Section), Out), EReadError,
+                 QString::fromUtf8(GetParam().Message));
     EXPECT_EQ(Out, nullptr);
 }
 

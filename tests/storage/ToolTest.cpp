@@ -1,6 +1,8 @@
 // calvoro textform and calvoro show, run as a user runs them.
 #include "platform/components/TTextForm.h"
 
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,10 +14,6 @@
 #include <sys/stat.h>
 
 #include <functional>
-
-// Byte texts shown as text in failure messages.
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/report/TQRExportDriver.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TBoundedQueue.h"
 
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -18,18 +18,14 @@ namespace {
 // failure there stops the feed and is raised again on the caller's side.
 class TFilterFeed {
 public:
-    explicit TFilterFeed(TQRExportFilter& AFilter) : FFilter(AFilter), FThread([this] { Run(); }) {}
-
-    // Stops without finishing when the export did not come to its end.
-    ~TFilterFeed()
+    explicit TFilterFeed(TQRExportFilter& AFilter)
+        : FFilter(AFilter), FThread([this](std::stop_token Stop) { Run(Stop); })
     {
-        {
-            std::lock_guard Lock(FMutex);
-            FStop = true;
-        }
-        FChanged.notify_all();
-        FThread.join();
     }
+
+    // Stops without finishing when the export did not come to its end (the
+    // thread's stop ends its wait for a page).
+    ~TFilterFeed() = default;
 
     TFilterFeed(const TFilterFeed&) = delete;
     TFilterFeed& operator=(const TFilterFeed&) = delete;
@@ -45,38 +41,29 @@ public:
         return Page;
     }
 
-    // Queues a page, or with none the end of the export; waits while enough
-    // pages are queued. Raises the filter's failure, if it failed.
-    void Push(std::optional<TQRPage>&& AItem)
+    // Queues a page; waits while enough pages are queued. Raises the
+    // filter's failure, if it failed.
+    void Push(TQRPage&& Page)
     {
-        std::deque<TQRPage> Written;
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [this] { return FDone || FQueue.size() < MaxQueued; });
-        Written.swap(FWritten);
+        if (!FPages.Push(std::move(Page)) && FFailure)
+            std::rethrow_exception(FFailure);
+        std::deque<TQRPage> Written = FWritten.TakeAll();
         // A written page or two are kept for their room; the rest go.
         while (!Written.empty() && FSpare.size() < 2) {
             FSpare.push_back(std::move(Written.front()));
             Written.pop_front();
         }
-        if (FFailure)
-            std::rethrow_exception(FFailure);
-        if (FDone)
-            return;
-        FQueue.push_back(std::move(AItem));
-        Lock.unlock();
-        FChanged.notify_all();
         // The other written pages are freed here, on the thread that made
         // them: memory freed on another thread than its own costs both
         // threads a lock.
     }
 
-    // Queues the end of the export, waits for the filter to finish and
-    // raises its failure, if it failed.
+    // Ends the pages, waits for the filter to finish and raises its
+    // failure, if it failed.
     void Finish()
     {
-        Push(std::nullopt);
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [this] { return FDone; });
+        FPages.Close();
+        FThread.join();
         if (FFailure)
             std::rethrow_exception(FFailure);
     }
@@ -86,60 +73,36 @@ private:
     // keep memory flat.
     static constexpr size_t MaxQueued = 4;
 
-    void Run()
+    void Run(std::stop_token Stop)
     {
-        bool First = true;
-        for (;;) {
-            std::optional<TQRPage> Item;
-            {
-                std::unique_lock Lock(FMutex);
-                FChanged.wait(Lock, [this] { return FStop || !FQueue.empty(); });
-                if (FStop)
-                    break;
-                Item = std::move(FQueue.front());
-                FQueue.pop_front();
-            }
-            FChanged.notify_all();
-            try {
-                if (!Item) {
-                    FFilter.Finish();
-                    break;
-                }
+        try {
+            bool First = true;
+            while (std::optional<TQRPage> Page = FPages.Pop(Stop)) {
                 if (!First)
                     FFilter.NewPage();
                 First = false;
-                for (const auto& [Kind, Index] : std::as_const(Item->Order)) {
+                for (const auto& [Kind, Index] : std::as_const(Page->Order)) {
                     if (Kind != TQRPageItemKind::Text)
                         continue;
-                    FFilter.PageTextOut(Item->Texts.at(Index));
+                    FFilter.PageTextOut(Page->Texts.at(Index));
                 }
                 FFilter.EndPage();
-                std::lock_guard Lock(FMutex);
-                FWritten.push_back(std::move(*Item));
-            } catch (...) {
-                std::lock_guard Lock(FMutex);
-                FFailure = std::current_exception();
-                break;
+                FWritten.Push(std::move(*Page));
             }
+            if (!Stop.stop_requested())
+                FFilter.Finish();
+        } catch (...) {
+            FFailure = std::current_exception();
+            FPages.Close(); // seen by the caller's next Push
         }
-        {
-            std::lock_guard Lock(FMutex);
-            FDone = true;
-            FQueue.clear();
-        }
-        FChanged.notify_all();
     }
 
     TQRExportFilter& FFilter;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::deque<std::optional<TQRPage>> FQueue;
-    std::deque<TQRPage> FWritten; // for the caller's thread to free or reuse
-    std::deque<TQRPage> FSpare;   // the caller's: written pages kept for reuse
-    std::exception_ptr FFailure;
-    bool FStop = false;
-    bool FDone = false;
-    std::thread FThread; // last: starts once the rest is made
+    TBoundedQueue<TQRPage> FPages{MaxQueued};
+    TBoundedQueue<TQRPage> FWritten{TBoundedQueue<TQRPage>::Unbounded}; // for the caller's thread to free or reuse
+    std::deque<TQRPage> FSpare;  // the caller's: written pages kept for reuse
+    std::exception_ptr FFailure; // the filter's, set before FPages is closed
+    std::jthread FThread;        // last: starts once the rest is made, stops and joins first
 };
 
 } // namespace

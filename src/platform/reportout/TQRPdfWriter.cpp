@@ -7,6 +7,7 @@
 
 #include "platform/components/Exception.h"
 #include "platform/components/TFileWriter.h"
+#include "platform/reportout/TQRFontSubset.h"
 #include "platform/reportout/TQRPainter.h"
 #include "platform/reportout/TQRPainterFonts.h"
 
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QRawFont>
 #include <QSet>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -82,24 +82,6 @@ QByteArray Deflate(const QByteArray& Data)
 {
     // qCompress gives a zlib stream behind a 4-byte length: FlateDecode wants the stream.
     return qCompress(Data, 1).mid(4);
-}
-
-quint16 U16(const QByteArray& T, int At)
-{
-    return At + 2 <= T.size() ? qFromBigEndian<quint16>(T.constData() + At) : 0;
-}
-
-quint32 TableChecksum(const QByteArray& T)
-{
-    quint32 Sum = 0;
-    const int N = int(T.size());
-    for (int I = 0; I < N; I += 4) {
-        quint32 V = 0;
-        for (int K = 0; K < 4; ++K)
-            V = (V << 8) | quint8(I + K < N ? T[I + K] : 0);
-        Sum += V;
-    }
-    return Sum;
 }
 
 // One face in one style, with the glyphs used so far.
@@ -261,59 +243,92 @@ public:
     }
 
     QByteArray Content(const TQRPage& Page);
-    QByteArray FontFile(TPdfFont& F);
     void WriteFont(TPdfFont& F);
 };
 
-QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
-{
-    QByteArray C;
-    C.reserve(16384 + Page.Texts.size() * 48 + Page.Lines.size() * 32);
-    // User space in tenths of a millimetre from the top-left corner, y down.
-    AppendNum(C, PtPerTenthMM);
-    C.append(" 0 0 ");
-    AppendNum(C, -PtPerTenthMM);
-    C.append(" 0 ");
-    AppendNum(C, Page.PaperHeight * PtPerTenthMM);
-    C.append(" cm\n");
+namespace {
 
-    bool InText = false;
-    TPdfFont* CurFont = nullptr;
-    double CurSize = -1;
-    TColor CurFill = -1, CurStroke = clBlack;
-    double CurWidth = 1; // the PDF default line width is one unit: a tenth of a millimetre here
-    int CurDash = psSolid;
-    auto EndText = [&] {
-        if (InText) {
+// One page's content stream: a method per drawing operation, with the text
+// object, the colours, the line width, the dash and the font tracked so that
+// only what changes is written. User space is in tenths of a millimetre from
+// the page's top-left corner, y down.
+class TQRPdfContent {
+public:
+    TQRPdfContent(TQRPdfWriterPrivate& AWriter, const TQRPage& Page) : FWriter(AWriter)
+    {
+        C.reserve(16384 + Page.Texts.size() * 48 + Page.Lines.size() * 32);
+        AppendNum(C, PtPerTenthMM);
+        C.append(" 0 0 ");
+        AppendNum(C, -PtPerTenthMM);
+        C.append(" 0 ");
+        AppendNum(C, Page.PaperHeight * PtPerTenthMM);
+        C.append(" cm\n");
+    }
+
+    void Text(const TQRPageText& T);
+    void Line(const TQRPageLine& L);
+    void Rect(const TQRPageRect& R);
+    void Image(const TQRPageImage& I);
+
+    // The stream, once every item is drawn.
+    QByteArray Finish()
+    {
+        EndText();
+        return std::move(C);
+    }
+
+private:
+    void EndText()
+    {
+        if (FInText) {
             C.append("ET\n");
-            InText = false;
+            FInText = false;
         }
-    };
-    auto Fill = [&](TColor Col) {
-        if (Col != CurFill) {
+    }
+    void BeginText()
+    {
+        if (!FInText) {
+            C.append("BT\n");
+            FInText = true;
+            FFont = nullptr;
+        }
+    }
+    void SetFont(TPdfFont* F, double Size)
+    {
+        if (F != FFont || Size != FSize) {
+            C.append('/');
+            C.append(F->ResName);
+            C.append(' ');
+            AppendNum(C, Size);
+            C.append(" Tf\n");
+            FFont = F;
+            FSize = Size;
+        }
+    }
+    void Fill(TColor Col)
+    {
+        if (Col != FFill) {
             AppendColor(C, Col, "rg");
-            CurFill = Col;
+            FFill = Col;
         }
-    };
-    auto Stroke = [&](const TPen& Pen, double Width) {
-        if (Pen.Color != CurStroke) {
-            AppendColor(C, Pen.Color, "RG");
-            CurStroke = Pen.Color;
-        }
-        if (Width != CurWidth) {
-            AppendNum(C, Width);
-            C.append(" w\n");
-            CurWidth = Width;
-        }
-        const int Dash = Pen.Style == psInsideFrame ? psSolid : Pen.Style;
-        if (Dash != CurDash) {
-            static const char* Patterns[] = {"[] 0 d\n", "[18 6] 0 d\n", "[3 3] 0 d\n", "[9 6 3 6] 0 d\n",
-                                             "[9 3 3 3 3 3] 0 d\n", "[] 0 d\n"};
-            C.append(Patterns[std::clamp(Dash, 0, 5)]);
-            CurDash = Dash;
-        }
-    };
-    auto Rect = [&](double L, double T, double W, double H) {
+    }
+    void Stroke(const TPen& Pen, double Width);
+    void Point(double X, double Y, const char* Op)
+    {
+        AppendNum(C, X);
+        C.append(' ');
+        AppendNum(C, Y);
+        C.append(Op);
+    }
+    // A straight line from one point to another, stroked.
+    void Segment(double X1, double Y1, double X2, double Y2)
+    {
+        Point(X1, Y1, " m ");
+        Point(X2, Y2, " l S\n");
+    }
+    // A rectangle's path, not yet painted.
+    void Box(double L, double T, double W, double H)
+    {
         AppendNum(C, L);
         C.append(' ');
         AppendNum(C, T);
@@ -322,309 +337,199 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
         C.append(' ');
         AppendNum(C, H);
         C.append(" re ");
-    };
-
-    auto Point = [&](double X, double Y, const char* Op) {
-        AppendNum(C, X);
-        C.append(' ');
-        AppendNum(C, Y);
-        C.append(Op);
-    };
-    auto Ellipse = [&](double L, double T, double W, double H) {
-        // Four Bezier quarters; K places the control points on the tangents.
-        constexpr double K = 0.5522847498;
-        const double Rx = W / 2, Ry = H / 2, Cx = L + Rx, Cy = T + Ry;
-        Point(Cx + Rx, Cy, " m\n");
-        Point(Cx + Rx, Cy + K * Ry, " ");
-        Point(Cx + K * Rx, Cy + Ry, " ");
-        Point(Cx, Cy + Ry, " c\n");
-        Point(Cx - K * Rx, Cy + Ry, " ");
-        Point(Cx - Rx, Cy + K * Ry, " ");
-        Point(Cx - Rx, Cy, " c\n");
-        Point(Cx - Rx, Cy - K * Ry, " ");
-        Point(Cx - K * Rx, Cy - Ry, " ");
-        Point(Cx, Cy - Ry, " c\n");
-        Point(Cx + K * Rx, Cy - Ry, " ");
-        Point(Cx + Rx, Cy - K * Ry, " ");
-        Point(Cx + Rx, Cy, " c h ");
-    };
-
-    for (const auto& [Kind, Index] : Page.Order) {
-        switch (Kind) {
-        case TQRPageItemKind::Text: {
-            const TQRPageText& T = Page.Texts[Index];
-            if (T.Text.isEmpty())
-                continue;
-            TPdfFont* F = Font(T.Font);
-            const double Size = T.Font.Size * 254.0 / 72.0; // tenths of a millimetre
-            const TPdfFont::TRun& R = F->Run(T.Text);
-            const double Width = R.Width * Size / F->UnitsPerEm;
-            double X = T.Left;
-            if (T.Alignment == taRightJustify)
-                X = T.Left + T.Width - Width;
-            else if (T.Alignment == taCenter)
-                X = T.Left + (T.Width - Width) / 2;
-            const double Baseline = T.Top + F->Ascent * Size / F->UnitsPerEm;
-            const bool Decorated = T.Font.Style & (fsUnderline | fsStrikeOut);
-            // A clip that cuts nothing is left out: most boxes hold their
-            // text whole, and a clip per text would triple the content.
-            constexpr double Slack = 0.5;
-            const bool Clip = T.Clip && (X < T.Left - Slack || X + Width > T.Left + T.Width + Slack ||
-                                         (F->Ascent + F->Descent) * Size / F->UnitsPerEm > T.Height + Slack);
-            if (T.BackColor != clNone || Clip || Decorated)
-                EndText();
-            if (T.BackColor != clNone) {
-                Fill(T.BackColor);
-                Rect(T.Left, T.Top, T.Width, T.Height);
-                C.append("f\n");
-            }
-            if (Clip) {
-                C.append("q ");
-                Rect(T.Left, T.Top, T.Width, T.Height);
-                C.append("W n\n");
-            }
-            if (!InText) {
-                C.append("BT\n");
-                InText = true;
-                CurFont = nullptr;
-            }
-            Fill(T.Color);
-            if (F != CurFont || Size != CurSize) {
-                C.append('/');
-                C.append(F->ResName);
-                C.append(' ');
-                AppendNum(C, Size);
-                C.append(" Tf\n");
-                CurFont = F;
-                CurSize = Size;
-            }
-            C.append("1 0 0 -1 ");
-            AppendNum(C, X);
-            C.append(' ');
-            AppendNum(C, Baseline);
-            C.append(" Tm <");
-            C.append(R.Hex);
-            C.append("> Tj\n");
-            if (Decorated) {
-                EndText();
-                TPen Pen;
-                Pen.Color = T.Color;
-                Stroke(Pen, Size / 14);
-                auto Rule = [&](double Y) {
-                    AppendNum(C, X);
-                    C.append(' ');
-                    AppendNum(C, Y);
-                    C.append(" m ");
-                    AppendNum(C, X + Width);
-                    C.append(' ');
-                    AppendNum(C, Y);
-                    C.append(" l S\n");
-                };
-                if (T.Font.Style & fsUnderline)
-                    Rule(Baseline + Size / 9);
-                if (T.Font.Style & fsStrikeOut)
-                    Rule(Baseline - Size / 4);
-            }
-            if (Clip) {
-                EndText();
-                C.append("Q\n");
-                // The graphics state is back to what it was before the clip.
-                CurFill = -1;
-                CurStroke = -1;
-                CurWidth = -1;
-                CurDash = -1;
-            }
-            break;
-        }
-        case TQRPageItemKind::Line: {
-            const TQRPageLine& L = Page.Lines[Index];
-            if (L.Pen.Style == psClear || L.PenWidth <= 0)
-                continue;
-            EndText();
-            Stroke(L.Pen, L.PenWidth);
-            AppendNum(C, L.X1);
-            C.append(' ');
-            AppendNum(C, L.Y1);
-            C.append(" m ");
-            AppendNum(C, L.X2);
-            C.append(' ');
-            AppendNum(C, L.Y2);
-            C.append(" l S\n");
-            break;
-        }
-        case TQRPageItemKind::Rect: {
-            const TQRPageRect& R = Page.Rects[Index];
-            const bool Filled = R.Brush.Style != bsClear;
-            const bool Outlined = R.PenWidth > 0 && R.Pen.Style != psClear;
-            if (!Filled && !Outlined)
-                continue;
-            EndText();
-            if (Filled)
-                Fill(R.Brush.Color);
-            if (Outlined)
-                Stroke(R.Pen, R.PenWidth);
-            if (R.Ellipse)
-                Ellipse(R.Left, R.Top, R.Width, R.Height);
-            else
-                Rect(R.Left, R.Top, R.Width, R.Height);
-            C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
-            break;
-        }
-        case TQRPageItemKind::Image: {
-            const TQRPageImage& I = Page.Images[Index];
-            if (I.Image.isNull())
-                continue;
-            EndText();
-            const QByteArray Name = ImageName(I.Image);
-            // Image space is the unit square with y up: flip it into the box.
-            C.append("q ");
-            AppendNum(C, I.Width);
-            C.append(" 0 0 ");
-            AppendNum(C, -I.Height);
-            C.append(' ');
-            AppendNum(C, I.Left);
-            C.append(' ');
-            AppendNum(C, I.Top + I.Height);
-            C.append(" cm /" + Name + " Do Q\n");
-            break;
-        }
-        }
     }
-    EndText();
-    return C;
+    void Ellipse(double L, double T, double W, double H);
+    void BeginClip(double L, double T, double W, double H)
+    {
+        C.append("q ");
+        Box(L, T, W, H);
+        C.append("W n\n");
+    }
+    void EndClip()
+    {
+        EndText();
+        C.append("Q\n");
+        // The graphics state is back to what it was before the clip.
+        FFill = -1;
+        FStroke = -1;
+        FWidth = -1;
+        FDash = -1;
+    }
+
+    TQRPdfWriterPrivate& FWriter; // for the fonts and images the page uses
+    QByteArray C;
+    bool FInText = false;
+    TPdfFont* FFont = nullptr;
+    double FSize = -1;
+    TColor FFill = -1, FStroke = clBlack;
+    double FWidth = 1; // the PDF default line width is one unit: a tenth of a millimetre here
+    int FDash = psSolid;
+};
+
+void TQRPdfContent::Stroke(const TPen& Pen, double Width)
+{
+    if (Pen.Color != FStroke) {
+        AppendColor(C, Pen.Color, "RG");
+        FStroke = Pen.Color;
+    }
+    if (Width != FWidth) {
+        AppendNum(C, Width);
+        C.append(" w\n");
+        FWidth = Width;
+    }
+    const int Dash = Pen.Style == psInsideFrame ? psSolid : Pen.Style;
+    if (Dash != FDash) {
+        static const char* Patterns[] = {"[] 0 d\n", "[18 6] 0 d\n", "[3 3] 0 d\n", "[9 6 3 6] 0 d\n",
+                                         "[9 3 3 3 3 3] 0 d\n", "[] 0 d\n"};
+        C.append(Patterns[std::clamp(Dash, 0, 5)]);
+        FDash = Dash;
+    }
 }
 
-QByteArray TQRPdfWriterPrivate::FontFile(TPdfFont& F)
+void TQRPdfContent::Ellipse(double L, double T, double W, double H)
 {
-    // A TrueType file of the tables a PDF reader needs, with the outlines of
-    // the glyphs not used emptied: glyph numbers stay as they are, so the
-    // content's codes are the font's glyph indexes (Identity).
-    const QByteArray Head = F.Raw.fontTable("head");
-    const QByteArray Maxp = F.Raw.fontTable("maxp");
-    const QByteArray Loca = F.Raw.fontTable("loca");
-    const QByteArray Glyf = F.Raw.fontTable("glyf");
-    const bool LongLoca = U16(Head, 50) == 1;
-    const int NumGlyphs = U16(Maxp, 4);
-    auto GlyphRange = [&](quint32 G, quint32& Start, quint32& End) {
-        if (int(G) >= NumGlyphs) {
-            Start = End = 0;
-            return;
-        }
-        if (LongLoca) {
-            Start = qFromBigEndian<quint32>(Loca.constData() + G * 4);
-            End = qFromBigEndian<quint32>(Loca.constData() + G * 4 + 4);
-        } else {
-            Start = U16(Loca, int(G * 2)) * 2u;
-            End = U16(Loca, int(G * 2 + 2)) * 2u;
-        }
-        End = std::min<quint32>(End, quint32(Glyf.size()));
-        Start = std::min(Start, End);
-    };
-    std::set<quint32> Keep{0};
-    for (const auto& U : F.Used)
-        Keep.insert(U.first);
-    // Composite glyphs are made of others: keep those too.
-    std::vector<quint32> Todo(Keep.begin(), Keep.end());
-    while (!Todo.empty()) {
-        const quint32 G = Todo.back();
-        Todo.pop_back();
-        quint32 S = 0, E = 0;
-        GlyphRange(G, S, E);
-        if (E - S < 10 || qint16(U16(Glyf, int(S))) >= 0)
-            continue;
-        int At = int(S) + 10;
-        for (;;) {
-            const quint16 Flags = U16(Glyf, At);
-            const quint16 Component = U16(Glyf, At + 2);
-            if (Keep.insert(Component).second)
-                Todo.push_back(Component);
-            At += 4 + ((Flags & 0x1) ? 4 : 2);
-            if (Flags & 0x8)
-                At += 2;
-            else if (Flags & 0x40)
-                At += 4;
-            else if (Flags & 0x80)
-                At += 8;
-            if (!(Flags & 0x20) || At >= int(E))
-                break;
-        }
-    }
-    QByteArray NewGlyf, NewLoca;
-    NewLoca.reserve((NumGlyphs + 1) * 4);
-    auto PutU32 = [](QByteArray& B, quint32 V) {
-        char Buf[4];
-        qToBigEndian(V, Buf);
-        B.append(Buf, 4);
-    };
-    for (int G = 0; G < NumGlyphs; ++G) {
-        PutU32(NewLoca, quint32(NewGlyf.size()));
-        if (Keep.count(quint32(G))) {
-            quint32 S = 0, E = 0;
-            GlyphRange(quint32(G), S, E);
-            NewGlyf.append(Glyf.constData() + S, E - S);
-            while (NewGlyf.size() % 4)
-                NewGlyf.append('\0');
-        }
-    }
-    PutU32(NewLoca, quint32(NewGlyf.size()));
-    QByteArray NewHead = Head;
-    if (NewHead.size() >= 54) {
-        NewHead[50] = 0;
-        NewHead[51] = 1; // long loca
-        std::fill(NewHead.begin() + 8, NewHead.begin() + 12, '\0');
-    }
+    // Four Bezier quarters; K places the control points on the tangents.
+    constexpr double K = 0.5522847498;
+    const double Rx = W / 2, Ry = H / 2, Cx = L + Rx, Cy = T + Ry;
+    Point(Cx + Rx, Cy, " m\n");
+    Point(Cx + Rx, Cy + K * Ry, " ");
+    Point(Cx + K * Rx, Cy + Ry, " ");
+    Point(Cx, Cy + Ry, " c\n");
+    Point(Cx - K * Rx, Cy + Ry, " ");
+    Point(Cx - Rx, Cy + K * Ry, " ");
+    Point(Cx - Rx, Cy, " c\n");
+    Point(Cx - Rx, Cy - K * Ry, " ");
+    Point(Cx - K * Rx, Cy - Ry, " ");
+    Point(Cx, Cy - Ry, " c\n");
+    Point(Cx + K * Rx, Cy - Ry, " ");
+    Point(Cx + Rx, Cy - K * Ry, " ");
+    Point(Cx + Rx, Cy, " c h ");
+}
 
-    std::map<QByteArray, QByteArray> Tables;
-    Tables["head"] = NewHead;
-    Tables["loca"] = NewLoca;
-    Tables["glyf"] = NewGlyf;
-    for (const char* Tag : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep", "OS/2", "post"}) {
-        const QByteArray T = F.Raw.fontTable(Tag);
-        if (!T.isEmpty())
-            Tables[Tag] = T;
+void TQRPdfContent::Text(const TQRPageText& T)
+{
+    if (T.Text.isEmpty())
+        return;
+    TPdfFont* F = FWriter.Font(T.Font);
+    const double Size = T.Font.Size * 254.0 / 72.0; // tenths of a millimetre
+    const TPdfFont::TRun& R = F->Run(T.Text);
+    const double Width = R.Width * Size / F->UnitsPerEm;
+    double X = T.Left;
+    if (T.Alignment == taRightJustify)
+        X = T.Left + T.Width - Width;
+    else if (T.Alignment == taCenter)
+        X = T.Left + (T.Width - Width) / 2;
+    const double Baseline = T.Top + F->Ascent * Size / F->UnitsPerEm;
+    const bool Decorated = T.Font.Style & (fsUnderline | fsStrikeOut);
+    // A clip that cuts nothing is left out: most boxes hold their
+    // text whole, and a clip per text would triple the content.
+    constexpr double Slack = 0.5;
+    const bool Clip = T.Clip && (X < T.Left - Slack || X + Width > T.Left + T.Width + Slack ||
+                                 (F->Ascent + F->Descent) * Size / F->UnitsPerEm > T.Height + Slack);
+    if (T.BackColor != clNone || Clip || Decorated)
+        EndText();
+    if (T.BackColor != clNone) {
+        Fill(T.BackColor);
+        Box(T.Left, T.Top, T.Width, T.Height);
+        C.append("f\n");
     }
-    const int N = int(Tables.size());
-    int Pow = 1, Log = 0;
-    while (Pow * 2 <= N) {
-        Pow *= 2;
-        ++Log;
+    if (Clip)
+        BeginClip(T.Left, T.Top, T.Width, T.Height);
+    BeginText();
+    Fill(T.Color);
+    SetFont(F, Size);
+    C.append("1 0 0 -1 ");
+    AppendNum(C, X);
+    C.append(' ');
+    AppendNum(C, Baseline);
+    C.append(" Tm <");
+    C.append(R.Hex);
+    C.append("> Tj\n");
+    if (Decorated) {
+        EndText();
+        TPen Pen;
+        Pen.Color = T.Color;
+        Stroke(Pen, Size / 14);
+        if (T.Font.Style & fsUnderline)
+            Segment(X, Baseline + Size / 9, X + Width, Baseline + Size / 9);
+        if (T.Font.Style & fsStrikeOut)
+            Segment(X, Baseline - Size / 4, X + Width, Baseline - Size / 4);
     }
-    QByteArray Out;
-    auto PutU16 = [&](quint16 V) {
-        char Buf[2];
-        qToBigEndian(V, Buf);
-        Out.append(Buf, 2);
-    };
-    PutU32(Out, 0x00010000);
-    PutU16(quint16(N));
-    PutU16(quint16(Pow * 16));
-    PutU16(quint16(Log));
-    PutU16(quint16(N * 16 - Pow * 16));
-    quint32 At = 12 + 16 * N;
-    int HeadAt = -1;
-    for (const auto& [Tag, Data] : Tables) {
-        Out.append(Tag);
-        PutU32(Out, TableChecksum(Data));
-        if (Tag == "head")
-            HeadAt = int(At);
-        PutU32(Out, At);
-        PutU32(Out, quint32(Data.size()));
-        At += (quint32(Data.size()) + 3) & ~3u;
+    if (Clip)
+        EndClip();
+}
+
+void TQRPdfContent::Line(const TQRPageLine& L)
+{
+    if (L.Pen.Style == psClear || L.PenWidth <= 0)
+        return;
+    EndText();
+    Stroke(L.Pen, L.PenWidth);
+    Segment(L.X1, L.Y1, L.X2, L.Y2);
+}
+
+void TQRPdfContent::Rect(const TQRPageRect& R)
+{
+    const bool Filled = R.Brush.Style != bsClear;
+    const bool Outlined = R.PenWidth > 0 && R.Pen.Style != psClear;
+    if (!Filled && !Outlined)
+        return;
+    EndText();
+    if (Filled)
+        Fill(R.Brush.Color);
+    if (Outlined)
+        Stroke(R.Pen, R.PenWidth);
+    if (R.Ellipse)
+        Ellipse(R.Left, R.Top, R.Width, R.Height);
+    else
+        Box(R.Left, R.Top, R.Width, R.Height);
+    C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
+}
+
+void TQRPdfContent::Image(const TQRPageImage& I)
+{
+    if (I.Image.isNull())
+        return;
+    EndText();
+    const QByteArray Name = FWriter.ImageName(I.Image);
+    // Image space is the unit square with y up: flip it into the box.
+    C.append("q ");
+    AppendNum(C, I.Width);
+    C.append(" 0 0 ");
+    AppendNum(C, -I.Height);
+    C.append(' ');
+    AppendNum(C, I.Left);
+    C.append(' ');
+    AppendNum(C, I.Top + I.Height);
+    C.append(" cm /" + Name + " Do Q\n");
+}
+
+} // namespace
+
+QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
+{
+    TQRPdfContent C(*this, Page);
+    for (const auto& [Kind, Index] : Page.Order) {
+        switch (Kind) {
+        case TQRPageItemKind::Text:
+            C.Text(Page.Texts[Index]);
+            break;
+        case TQRPageItemKind::Line:
+            C.Line(Page.Lines[Index]);
+            break;
+        case TQRPageItemKind::Rect:
+            C.Rect(Page.Rects[Index]);
+            break;
+        case TQRPageItemKind::Image:
+            C.Image(Page.Images[Index]);
+            break;
+        }
     }
-    for (const auto& [Tag, Data] : Tables) {
-        Out.append(Data);
-        while (Out.size() % 4)
-            Out.append('\0');
-    }
-    if (HeadAt >= 0 && NewHead.size() >= 12)
-        qToBigEndian(quint32(0xB1B0AFBA - TableChecksum(Out)), Out.data() + HeadAt + 8);
-    return Out;
+    return C.Finish();
 }
 
 void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
 {
-    const QByteArray Head = F.Raw.fontTable("head");
-    const QByteArray Post = F.Raw.fontTable("post");
     const double Scale = 1000.0 / F.UnitsPerEm;
     auto Units = [&](int V) { return QByteArray::number(std::lround(V * Scale)); };
     // A subset's name carries a tag of six capitals, here drawn from the
@@ -644,21 +549,22 @@ void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
     const QByteArray BaseFont = Tag + '+' + Ps.toLatin1();
 
     const int FileNo = Reserve(), DescNo = Reserve(), CidNo = Reserve(), UniNo = Reserve();
-    const QByteArray FileData = FontFile(F);
+    std::set<quint32> Glyphs;
+    for (const auto& U : F.Used)
+        Glyphs.insert(U.first);
+    const QByteArray FileData = QRFontSubset(F.Raw, Glyphs);
     WriteStream(FileNo, "/Length1 " + QByteArray::number(FileData.size()), FileData, true);
 
-    const qint16 XMin = qint16(U16(Head, 36)), YMin = qint16(U16(Head, 38)), XMax = qint16(U16(Head, 40)),
-                 YMax = qint16(U16(Head, 42));
-    const double ItalicAngle = Post.size() >= 8 ? qint16(U16(Post, 4)) + U16(Post, 6) / 65536.0 : 0;
-    const bool Fixed = Post.size() >= 16 && qFromBigEndian<quint32>(Post.constData() + 12) != 0;
-    int Flags = 32;
-    if (Fixed)
+    const TQRFontFacts Facts = QRFontFacts(F.Raw);
+    int Flags = 32; // nonsymbolic; 1 fixed pitch, 64 italic
+    if (Facts.FixedPitch)
         Flags |= 1;
-    if (ItalicAngle != 0)
+    if (Facts.ItalicAngle != 0)
         Flags |= 64;
     WriteObj(DescNo, "<< /Type /FontDescriptor /FontName /" + BaseFont + " /Flags " + QByteArray::number(Flags) +
-                         " /FontBBox [" + Units(XMin) + ' ' + Units(YMin) + ' ' + Units(XMax) + ' ' + Units(YMax) +
-                         "] /ItalicAngle " + QByteArray::number(ItalicAngle, 'f', 2) + " /Ascent " +
+                         " /FontBBox [" + Units(Facts.XMin) + ' ' + Units(Facts.YMin) + ' ' + Units(Facts.XMax) + ' ' +
+                         Units(Facts.YMax) +
+                         "] /ItalicAngle " + QByteArray::number(Facts.ItalicAngle, 'f', 2) + " /Ascent " +
                          Units(int(F.Ascent)) + " /Descent " + Units(-int(F.Raw.descent())) + " /CapHeight " +
                          Units(int(F.Raw.capHeight())) + " /StemV 80 /FontFile2 " + QByteArray::number(FileNo) +
                          " 0 R >>");

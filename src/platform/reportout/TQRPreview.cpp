@@ -48,6 +48,19 @@ double ScreenScale(const QWidget* W)
     return Dpi / 254.0;
 }
 
+// The room between groups of the tool bar, in pixels.
+constexpr int BarGap = 10;
+
+// The style's icon where it has one; the text stays as the tool tip.
+void SetStandardIcon(const QWidget* Owner, QToolButton* B, QStyle::StandardPixmap Pixmap)
+{
+    const QIcon I = Owner->style()->standardIcon(Pixmap, nullptr, B);
+    if (!I.isNull()) {
+        B->setIcon(I);
+        B->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
 } // namespace
 
 void TQRPreviewPage::SetPage(const TQRPage* Page, double Scale, QList<TQRPaintHighlight> Highlights)
@@ -91,157 +104,10 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
     auto* Main = new QVBoxLayout(this);
     Main->setContentsMargins(0, 0, 0, 0);
     Main->setSpacing(0);
-    auto* Bar = new QWidget(this);
-    Bar->setObjectName(QStringLiteral("ToolBar"));
-    auto* BarLayout = new QHBoxLayout(Bar);
-    BarLayout->setContentsMargins(4, 4, 4, 4);
-    BarLayout->setSpacing(2);
-    Main->addWidget(Bar);
-
-    auto Add = [&](const QString& Name, const QString& Text, const QString& Tip, auto Slot) {
-        QToolButton* B = AddButton(Name, Text, Tip);
-        BarLayout->addWidget(B);
-        connect(B, &QToolButton::clicked, this, [this, Slot] { RunHandler([&] { (this->*Slot)(); }); });
-        return B;
-    };
-    auto Separator = [&] { BarLayout->addSpacing(10); };
-    Add(QStringLiteral("Zoom100Btn"), QStringLiteral("100%"), QStringLiteral("Marime reala"), &TQRPreview::MakeZoom100);
-    Add(QStringLiteral("FitWidthBtn"), QStringLiteral("Latime"), QStringLiteral("Pe latimea ferestrei"), &TQRPreview::FitWidth);
-    Add(QStringLiteral("WholePageBtn"), QStringLiteral("Pagina"), QStringLiteral("Pagina intreaga"), &TQRPreview::WholePage);
-    Add(QStringLiteral("ZoomInBtn"), QStringLiteral("+"), QStringLiteral("Mareste"), &TQRPreview::ZoomIn);
-    Add(QStringLiteral("ZoomOutBtn"), QStringLiteral("-"), QStringLiteral("Micsoreaza"), &TQRPreview::ZoomOut);
-    FZoomLabel = new QLabel(Bar);
-    FZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
-    FZoomLabel->setMinimumWidth(44);
-    BarLayout->addWidget(FZoomLabel);
-    Separator();
-    // The style's arrows where it has them; the texts stay as tool tips.
-    auto Icon = [this](QToolButton* B, QStyle::StandardPixmap Pixmap) {
-        const QIcon I = style()->standardIcon(Pixmap, nullptr, B);
-        if (!I.isNull()) {
-            B->setIcon(I);
-            B->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-    };
-    FFirst = Add(QStringLiteral("FirstPageBtn"), QStringLiteral("|<"), QStringLiteral("Prima pagina"), &TQRPreview::GoFirst);
-    Icon(FFirst, QStyle::SP_MediaSkipBackward);
-    FPrev = Add(QStringLiteral("PrevPageBtn"), QStringLiteral("<"), QStringLiteral("Pagina anterioara"), &TQRPreview::GoPrevious);
-    Icon(FPrev, QStyle::SP_ArrowLeft);
-    FPageEdit = new QSpinBox(Bar);
-    FPageEdit->setObjectName(QStringLiteral("PageNumberEdit"));
-    FPageEdit->setRange(0, 0);
-    FPageEdit->setKeyboardTracking(false);
-    FPageEdit->setMinimumWidth(70);
-    BarLayout->addWidget(FPageEdit);
-    connect(FPageEdit, &QSpinBox::valueChanged, this, [this](int V) {
-        if (V != FCurrent)
-            SetCurrentPage(V);
-    });
-    // Back to the page once a number is typed: the page keys and the
-    // shortcuts are the view's, and a spin box would keep some of them.
-    connect(FPageEdit, &QSpinBox::editingFinished, this, [this] { FScroll->setFocus(); });
-    FPageCount = new QLabel(Bar);
-    FPageCount->setObjectName(QStringLiteral("PageCountLabel"));
-    BarLayout->addWidget(FPageCount);
-    FNext = Add(QStringLiteral("NextPageBtn"), QStringLiteral(">"), QStringLiteral("Pagina urmatoare"), &TQRPreview::GoNext);
-    FLast = Add(QStringLiteral("LastPageBtn"), QStringLiteral(">|"), QStringLiteral("Ultima pagina"), &TQRPreview::GoLast);
-    Icon(FNext, QStyle::SP_ArrowRight);
-    Icon(FLast, QStyle::SP_MediaSkipForward);
-    Separator();
-    Add(QStringLiteral("PrinterSetupBtn"), QStringLiteral("Imprimanta..."), QStringLiteral("Configurare imprimanta"),
-        &TQRPreview::PrinterSetup);
-    Add(QStringLiteral("PrintBtn"), QStringLiteral("Listeaza"), QStringLiteral("Listeaza raportul"), &TQRPreview::Print);
-    Add(QStringLiteral("SaveBtn"), QStringLiteral("Salveaza"), QStringLiteral("Salveaza raportul"), &TQRPreview::Save);
-    Add(QStringLiteral("LoadBtn"), QStringLiteral("Incarca"), QStringLiteral("Incarca un raport salvat"), &TQRPreview::Load);
-    Separator();
-    FFindEdit = new QLineEdit(Bar);
-    FFindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FFindEdit->setPlaceholderText(QStringLiteral("Cauta..."));
-    FFindEdit->setClearButtonEnabled(true);
-    FFindEdit->setMinimumWidth(140);
-    BarLayout->addWidget(FFindEdit);
-    connect(FFindEdit, &QLineEdit::returnPressed, this, [this] {
-        RunHandler([this] {
-            if (FFindEdit->text() == FFindText && !FHits.isEmpty())
-                FindNext();
-            else
-                Find(FFindEdit->text());
-        });
-    });
-    Icon(Add(QStringLiteral("FindPrevBtn"), QStringLiteral("^"), QStringLiteral("Rezultatul anterior"),
-             &TQRPreview::FindPreviousClicked),
-         QStyle::SP_ArrowUp);
-    Icon(Add(QStringLiteral("FindNextBtn"), QStringLiteral("v"), QStringLiteral("Rezultatul urmator"),
-             &TQRPreview::FindNextClicked),
-         QStyle::SP_ArrowDown);
-    FFindStatus = new QLabel(Bar);
-    FFindStatus->setObjectName(QStringLiteral("FindStatusLabel"));
-    FFindStatus->setMinimumWidth(90);
-    BarLayout->addWidget(FFindStatus);
-    BarLayout->addStretch(1);
-    Add(QStringLiteral("CloseBtn"), QStringLiteral("Inchide"), QStringLiteral("Inchide previzualizarea"), &TQRPreview::CloseClicked);
-
-    FScroll = new QScrollArea(this);
-    FScroll->setObjectName(QStringLiteral("PageScroll"));
-    // The sheet lies centred on a grey desk; a sheet taller or wider than the
-    // view starts at its top or left edge.
-    FScroll->setAlignment(Qt::AlignCenter);
-    QPalette Desk = FScroll->viewport()->palette();
-    Desk.setColor(QPalette::Window, QColor(128, 128, 128));
-    FScroll->viewport()->setPalette(Desk); // the viewport only: the scroll bars keep their colours
-    FScroll->viewport()->setBackgroundRole(QPalette::Window);
-    FScroll->viewport()->setAutoFillBackground(true);
-    FView = new TQRPreviewPage(FScroll);
-    FView->setObjectName(QStringLiteral("PageView"));
-    FScroll->setWidget(FView);
-    FScroll->setWidgetResizable(false);
-    FScroll->setFocusPolicy(Qt::StrongFocus);
-    // Always there, so that fitting the width never makes it come and go.
-    FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Main->addWidget(FScroll, 1);
-
-    auto* Status = new QWidget(this);
-    Status->setObjectName(QStringLiteral("StatusBar"));
-    auto* StatusLayout = new QHBoxLayout(Status);
-    StatusLayout->setContentsMargins(4, 2, 4, 2);
-    FProgress = new QProgressBar(Status);
-    FProgress->setObjectName(QStringLiteral("MakingProgress"));
-    FProgress->setRange(0, 0);
-    FProgress->setMaximumWidth(240);
-    FProgress->setFormat(QStringLiteral("%v pagini"));
-    FProgress->setTextVisible(true);
-    FCancelMaking = new QPushButton(QStringLiteral("Renunta"), Status);
-    FCancelMaking->setObjectName(QStringLiteral("MakingCancelBtn"));
-    connect(FCancelMaking, &QPushButton::clicked, this, &TQRPreview::CancelMaking);
-    StatusLayout->addWidget(FProgress);
-    StatusLayout->addWidget(FCancelMaking);
-    FFontNotice = new QLabel(Status);
-    FFontNotice->setObjectName(QStringLiteral("FontNoticeLabel"));
-    StatusLayout->addWidget(FFontNotice, 1);
-    Main->addWidget(Status);
-
-    // Standard shortcuts act on the whole window.
-    auto Shortcut = [&](const QList<QKeySequence>& Keys, auto Slot) {
-        auto* A = new QAction(this);
-        A->setShortcuts(Keys); // a standard key may have several bindings (Close: Ctrl+F4 and Ctrl+W)
-        A->setShortcutContext(Qt::WindowShortcut);
-        connect(A, &QAction::triggered, this, [this, Slot] { RunHandler([&] { (this->*Slot)(); }); });
-        addAction(A);
-    };
-    Shortcut(QKeySequence::keyBindings(QKeySequence::Print), &TQRPreview::Print);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::Save), &TQRPreview::Save);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::Open), &TQRPreview::Load);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::Find), &TQRPreview::FocusFind);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::FindNext), &TQRPreview::FindNextClicked);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::FindPrevious), &TQRPreview::FindPreviousClicked);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::ZoomIn), &TQRPreview::ZoomIn);
-    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &TQRPreview::ZoomIn);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::ZoomOut), &TQRPreview::ZoomOut);
-    Shortcut(QKeySequence::keyBindings(QKeySequence::Close), &TQRPreview::CloseClicked);
-    Shortcut({QKeySequence(Qt::Key_PageDown)}, &TQRPreview::GoNext);
-    Shortcut({QKeySequence(Qt::Key_PageUp)}, &TQRPreview::GoPrevious);
-    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_Home)}, &TQRPreview::GoFirst);
-    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_End)}, &TQRPreview::GoLast);
+    BuildToolBar(Main);
+    BuildPageView(Main);
+    BuildStatusBar(Main);
+    BuildShortcuts();
 
     FMakeTimer = new QTimer(this);
     FMakeTimer->setInterval(0);
@@ -264,6 +130,192 @@ TQRPreview::TQRPreview(TQRPageProducer* Producer, TComponent* AOwner) : TForm(AO
 }
 
 TQRPreview::~TQRPreview() = default;
+
+template <class TSlot>
+QToolButton* TQRPreview::AddBarButton(QHBoxLayout* Bar, const QString& Name, const QString& Text, const QString& Tip,
+                                      TSlot Slot)
+{
+    QToolButton* B = AddButton(Name, Text, Tip);
+    Bar->addWidget(B);
+    connect(B, &QToolButton::clicked, this, [this, Slot] { RunHandler([&] { (this->*Slot)(); }); });
+    return B;
+}
+
+// The zoom, the page moves, printing and files, the find bar, and Close last.
+void TQRPreview::BuildToolBar(QVBoxLayout* Main)
+{
+    auto* Bar = new QWidget(this);
+    Bar->setObjectName(QStringLiteral("ToolBar"));
+    auto* BarLayout = new QHBoxLayout(Bar);
+    BarLayout->setContentsMargins(4, 4, 4, 4);
+    BarLayout->setSpacing(2);
+    Main->addWidget(Bar);
+
+    AddBarButton(BarLayout, QStringLiteral("Zoom100Btn"), QStringLiteral("100%"), QStringLiteral("Marime reala"),
+                 &TQRPreview::MakeZoom100);
+    AddBarButton(BarLayout, QStringLiteral("FitWidthBtn"), QStringLiteral("Latime"),
+                 QStringLiteral("Pe latimea ferestrei"), &TQRPreview::FitWidth);
+    AddBarButton(BarLayout, QStringLiteral("WholePageBtn"), QStringLiteral("Pagina"), QStringLiteral("Pagina intreaga"),
+                 &TQRPreview::WholePage);
+    AddBarButton(BarLayout, QStringLiteral("ZoomInBtn"), QStringLiteral("+"), QStringLiteral("Mareste"),
+                 &TQRPreview::ZoomIn);
+    AddBarButton(BarLayout, QStringLiteral("ZoomOutBtn"), QStringLiteral("-"), QStringLiteral("Micsoreaza"),
+                 &TQRPreview::ZoomOut);
+    FZoomLabel = new QLabel(Bar);
+    FZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    FZoomLabel->setMinimumWidth(44);
+    BarLayout->addWidget(FZoomLabel);
+    BarLayout->addSpacing(BarGap);
+
+    FFirst = AddBarButton(BarLayout, QStringLiteral("FirstPageBtn"), QStringLiteral("|<"),
+                          QStringLiteral("Prima pagina"), &TQRPreview::GoFirst);
+    SetStandardIcon(this, FFirst, QStyle::SP_MediaSkipBackward);
+    FPrev = AddBarButton(BarLayout, QStringLiteral("PrevPageBtn"), QStringLiteral("<"),
+                         QStringLiteral("Pagina anterioara"), &TQRPreview::GoPrevious);
+    SetStandardIcon(this, FPrev, QStyle::SP_ArrowLeft);
+    FPageEdit = new QSpinBox(Bar);
+    FPageEdit->setObjectName(QStringLiteral("PageNumberEdit"));
+    FPageEdit->setRange(0, 0);
+    FPageEdit->setKeyboardTracking(false);
+    FPageEdit->setMinimumWidth(70);
+    BarLayout->addWidget(FPageEdit);
+    connect(FPageEdit, &QSpinBox::valueChanged, this, [this](int V) {
+        if (V != FCurrent)
+            SetCurrentPage(V);
+    });
+    // Back to the page once a number is typed: the page keys and the
+    // shortcuts are the view's, and a spin box would keep some of them.
+    connect(FPageEdit, &QSpinBox::editingFinished, this, [this] { FScroll->setFocus(); });
+    FPageCount = new QLabel(Bar);
+    FPageCount->setObjectName(QStringLiteral("PageCountLabel"));
+    BarLayout->addWidget(FPageCount);
+    FNext = AddBarButton(BarLayout, QStringLiteral("NextPageBtn"), QStringLiteral(">"),
+                         QStringLiteral("Pagina urmatoare"), &TQRPreview::GoNext);
+    FLast = AddBarButton(BarLayout, QStringLiteral("LastPageBtn"), QStringLiteral(">|"),
+                         QStringLiteral("Ultima pagina"), &TQRPreview::GoLast);
+    SetStandardIcon(this, FNext, QStyle::SP_ArrowRight);
+    SetStandardIcon(this, FLast, QStyle::SP_MediaSkipForward);
+    BarLayout->addSpacing(BarGap);
+
+    AddBarButton(BarLayout, QStringLiteral("PrinterSetupBtn"), QStringLiteral("Imprimanta..."),
+                 QStringLiteral("Configurare imprimanta"), &TQRPreview::PrinterSetup);
+    AddBarButton(BarLayout, QStringLiteral("PrintBtn"), QStringLiteral("Listeaza"), QStringLiteral("Listeaza raportul"),
+                 &TQRPreview::Print);
+    AddBarButton(BarLayout, QStringLiteral("SaveBtn"), QStringLiteral("Salveaza"), QStringLiteral("Salveaza raportul"),
+                 &TQRPreview::Save);
+    AddBarButton(BarLayout, QStringLiteral("LoadBtn"), QStringLiteral("Incarca"),
+                 QStringLiteral("Incarca un raport salvat"), &TQRPreview::Load);
+    BarLayout->addSpacing(BarGap);
+
+    BuildFindBar(Bar, BarLayout);
+    BarLayout->addStretch(1);
+    AddBarButton(BarLayout, QStringLiteral("CloseBtn"), QStringLiteral("Inchide"),
+                 QStringLiteral("Inchide previzualizarea"), &TQRPreview::CloseClicked);
+}
+
+// The text to find, the previous and next hit, and where the hits stand.
+void TQRPreview::BuildFindBar(QWidget* Bar, QHBoxLayout* BarLayout)
+{
+    FFindEdit = new QLineEdit(Bar);
+    FFindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FFindEdit->setPlaceholderText(QStringLiteral("Cauta..."));
+    FFindEdit->setClearButtonEnabled(true);
+    FFindEdit->setMinimumWidth(140);
+    BarLayout->addWidget(FFindEdit);
+    connect(FFindEdit, &QLineEdit::returnPressed, this, [this] {
+        RunHandler([this] {
+            if (FFindEdit->text() == FFindText && !FHits.isEmpty())
+                FindNext();
+            else
+                Find(FFindEdit->text());
+        });
+    });
+    SetStandardIcon(this,
+                    AddBarButton(BarLayout, QStringLiteral("FindPrevBtn"), QStringLiteral("^"),
+                                 QStringLiteral("Rezultatul anterior"), &TQRPreview::FindPreviousClicked),
+                    QStyle::SP_ArrowUp);
+    SetStandardIcon(this,
+                    AddBarButton(BarLayout, QStringLiteral("FindNextBtn"), QStringLiteral("v"),
+                                 QStringLiteral("Rezultatul urmator"), &TQRPreview::FindNextClicked),
+                    QStyle::SP_ArrowDown);
+    FFindStatus = new QLabel(Bar);
+    FFindStatus->setObjectName(QStringLiteral("FindStatusLabel"));
+    FFindStatus->setMinimumWidth(90);
+    BarLayout->addWidget(FFindStatus);
+}
+
+// The sheet of the current page in a scroll area.
+void TQRPreview::BuildPageView(QVBoxLayout* Main)
+{
+    FScroll = new QScrollArea(this);
+    FScroll->setObjectName(QStringLiteral("PageScroll"));
+    // The sheet lies centred on a grey desk; a sheet taller or wider than the
+    // view starts at its top or left edge.
+    FScroll->setAlignment(Qt::AlignCenter);
+    QPalette Desk = FScroll->viewport()->palette();
+    Desk.setColor(QPalette::Window, QColor(128, 128, 128));
+    FScroll->viewport()->setPalette(Desk); // the viewport only: the scroll bars keep their colours
+    FScroll->viewport()->setBackgroundRole(QPalette::Window);
+    FScroll->viewport()->setAutoFillBackground(true);
+    FView = new TQRPreviewPage(FScroll);
+    FView->setObjectName(QStringLiteral("PageView"));
+    FScroll->setWidget(FView);
+    FScroll->setWidgetResizable(false);
+    FScroll->setFocusPolicy(Qt::StrongFocus);
+    // Always there, so that fitting the width never makes it come and go.
+    FScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Main->addWidget(FScroll, 1);
+}
+
+// The making's progress with its cancel button, and the font notice.
+void TQRPreview::BuildStatusBar(QVBoxLayout* Main)
+{
+    auto* Status = new QWidget(this);
+    Status->setObjectName(QStringLiteral("StatusBar"));
+    auto* StatusLayout = new QHBoxLayout(Status);
+    StatusLayout->setContentsMargins(4, 2, 4, 2);
+    FProgress = new QProgressBar(Status);
+    FProgress->setObjectName(QStringLiteral("MakingProgress"));
+    FProgress->setRange(0, 0);
+    FProgress->setMaximumWidth(240);
+    FProgress->setFormat(QStringLiteral("%v pagini"));
+    FProgress->setTextVisible(true);
+    FCancelMaking = new QPushButton(QStringLiteral("Renunta"), Status);
+    FCancelMaking->setObjectName(QStringLiteral("MakingCancelBtn"));
+    connect(FCancelMaking, &QPushButton::clicked, this, &TQRPreview::CancelMaking);
+    StatusLayout->addWidget(FProgress);
+    StatusLayout->addWidget(FCancelMaking);
+    FFontNotice = new QLabel(Status);
+    FFontNotice->setObjectName(QStringLiteral("FontNoticeLabel"));
+    StatusLayout->addWidget(FFontNotice, 1);
+    Main->addWidget(Status);
+}
+
+// Standard shortcuts act on the whole window.
+void TQRPreview::BuildShortcuts()
+{
+    auto Shortcut = [&](const QList<QKeySequence>& Keys, auto Slot) {
+        auto* A = new QAction(this);
+        A->setShortcuts(Keys); // a standard key may have several bindings (Close: Ctrl+F4 and Ctrl+W)
+        A->setShortcutContext(Qt::WindowShortcut);
+        connect(A, &QAction::triggered, this, [this, Slot] { RunHandler([&] { (this->*Slot)(); }); });
+        addAction(A);
+    };
+    Shortcut(QKeySequence::keyBindings(QKeySequence::Print), &TQRPreview::Print);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::Save), &TQRPreview::Save);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::Open), &TQRPreview::Load);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::Find), &TQRPreview::FocusFind);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::FindNext), &TQRPreview::FindNextClicked);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::FindPrevious), &TQRPreview::FindPreviousClicked);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::ZoomIn), &TQRPreview::ZoomIn);
+    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &TQRPreview::ZoomIn);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::ZoomOut), &TQRPreview::ZoomOut);
+    Shortcut(QKeySequence::keyBindings(QKeySequence::Close), &TQRPreview::CloseClicked);
+    Shortcut({QKeySequence(Qt::Key_PageDown)}, &TQRPreview::GoNext);
+    Shortcut({QKeySequence(Qt::Key_PageUp)}, &TQRPreview::GoPrevious);
+    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_Home)}, &TQRPreview::GoFirst);
+    Shortcut({QKeySequence(Qt::CTRL | Qt::Key_End)}, &TQRPreview::GoLast);
+}
 
 QToolButton* TQRPreview::AddButton(const QString& Name, const QString& Text, const QString& Tip)
 {

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QPointer>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,6 +37,7 @@ class QScrollArea;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class TQRPreviewPage;
 
 enum class TQRZoomMode { Fixed, FitWidth, WholePage };
@@ -130,6 +132,15 @@ private:
     void ApplyZoom();
     void ShowHit();
     QToolButton* AddButton(const QString& Name, const QString& Text, const QString& Tip);
+    // A tool bar button that runs Slot, added to Bar.
+    template <class TSlot>
+    QToolButton* AddBarButton(QHBoxLayout* Bar, const QString& Name, const QString& Text, const QString& Tip,
+                              TSlot Slot);
+    void BuildToolBar(QVBoxLayout* Main);
+    void BuildFindBar(QWidget* Bar, QHBoxLayout* BarLayout);
+    void BuildPageView(QVBoxLayout* Main);
+    void BuildStatusBar(QVBoxLayout* Main);
+    void BuildShortcuts();
 
     TQRPageProducer* FProducer;
     QList<TQRPage> FPages;

@@ -7,13 +7,12 @@
 #include "platform/components/TGenericComponent.h"
 #include "platform/components/TPropertyDefs.h"
 
+#include "support/ExpectError.h"
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Byte texts shown as text in failure messages.
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 
@@ -393,12 +392,8 @@ class ComponentStreamError : public ComponentStream, public testing::WithParamIn
 TEST_P(ComponentStreamError, RaisesReadError)
 {
     TComponent Owner;
-    try {
-        TComponentStream::TextToComponent(GetParam().Text, &Owner);
-        FAIL() << "no error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QString::fromLatin1(GetParam().Message));
-    }
+    EXPECT_ERROR(TComponentStream::TextToComponent(GetParam().Text, &Owner), EReadError,
+                 QString::fromLatin1(GetParam().Message));
     EXPECT_EQ(Owner.ComponentCount(), 0); // nothing half-read is left behind
 }
 

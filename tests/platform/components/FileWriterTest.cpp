@@ -5,6 +5,8 @@
 #include "platform/components/TFileWriter.h"
 #include "platform/components/TRegularFile.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,12 +104,7 @@ TEST_P(FileWriterSpecialTarget, IsRefusedAndLeftAsItIs)
     const QString Path = Dir.filePath(QStringLiteral("out.csv"));
     GetParam().Make(Path);
     const QStringList Before = Files(Dir.path());
-    try {
-        TFileWriter W(Path);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), NotRegularFileMessage(Path));
-    }
+    EXPECT_ERROR(TFileWriter W(Path), EInOutError, NotRegularFileMessage(Path));
     EXPECT_EQ(Files(Dir.path()), Before);
 }
 
@@ -151,12 +148,8 @@ TEST(FileWriter, FailureNamesTheFileInOneWording)
 {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("no/such/a.txt"));
-    try {
-        TFileWriter W(Path);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": No such file or directory").arg(Path));
-    }
+    EXPECT_ERROR(TFileWriter W(Path), EInOutError,
+                 QStringLiteral("Cannot write file \"%1\": No such file or directory").arg(Path));
 }
 
 // Only temporaries of this writer's own naming whose writer is gone are

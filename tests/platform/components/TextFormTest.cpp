@@ -5,6 +5,9 @@
 #include "platform/components/TCodePage.h"
 #include "platform/components/TTextForm.h"
 
+#include "support/ExpectError.h"
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -12,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <locale>
-
-// Byte texts shown as text in failure messages.
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) { *Out << '"' << Bytes.toStdString() << '"'; }
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 
@@ -206,12 +205,7 @@ class TextFormError : public testing::TestWithParam<TErrorCase> {};
 
 TEST_P(TextFormError, RaisesReadErrorWithLine)
 {
-    try {
-        TTextForm::Read(GetParam().Text);
-        FAIL() << "no error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QString::fromLatin1(GetParam().Message));
-    }
+    EXPECT_ERROR(TTextForm::Read(GetParam().Text), EReadError, QString::fromLatin1(GetParam().Message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"DeepLists", "object A: TX\r\n  P = " + QByteArray(1000, '(') + "\r\nend\r\n",
                    "Line 2: values nested too deeply"}),
     [](const auto& Info) { return std::string(Info.param.Title); });
-
 
 TEST(CodePage, NamesAndUndefinedBytes)
 {

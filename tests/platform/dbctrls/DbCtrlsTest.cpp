@@ -1,5 +1,5 @@
 // The grid model and the edit box binding, on real widgets offscreen.
-#include "../db/DbFixture.h"
+#include "support/DbFixture.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TDataSource.h"

@@ -1,6 +1,8 @@
 #include "platform/components/Exception.h"
 #include "platform/report/TQRExpression.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,12 +84,7 @@ class ExpressionError : public ::testing::TestWithParam<TErrorCase> {};
 TEST_P(ExpressionError, NamesTheExpressionAndTheFault)
 {
     TQRExpression E;
-    try {
-        E.Compile(QString::fromUtf8(GetParam().Text));
-        FAIL() << "compiled";
-    } catch (const EConvertError& Error) {
-        EXPECT_EQ(Error.Message().toStdString(), GetParam().Message);
-    }
+    EXPECT_ERROR(E.Compile(QString::fromUtf8(GetParam().Text)), EConvertError, GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpressionError, ::testing::Values(
@@ -102,12 +99,7 @@ TEST(Expression, MissingFieldRaisesAtEvaluation)
 {
     TQRExpression E;
     E.Compile(QStringLiteral("Nope * 2"));
-    try {
-        E.Value(Fields);
-        FAIL() << "evaluated";
-    } catch (const EConvertError& Error) {
-        EXPECT_EQ(Error.Message(), QStringLiteral("Field 'Nope' not found"));
-    }
+    EXPECT_ERROR(E.Value(Fields), EConvertError, QStringLiteral("Field 'Nope' not found"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
 
+#include "support/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -354,12 +356,7 @@ TEST(Layout, AMissingFieldStopsTheReportWithItsName)
     Bad->DataSet = &F.Data;
     Bad->DataField = QStringLiteral("Pret");
     Bad->SetParent(F.Detail);
-    try {
-        F.Make();
-        FAIL() << "made";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Field 'Pret' not found"));
-    }
+    EXPECT_ERROR(F.Make(), Exception, QStringLiteral("Field 'Pret' not found"));
 }
 
 // --- printables one by one, printed on a band at the page's origin ---------------
@@ -442,12 +439,8 @@ TEST(GridLines, StoredFormIsFiveIntegersALine)
     const QList<int> Stored = TQRPrintableGrid::EncodeLines(Lines);
     EXPECT_EQ(Stored, (QList<int>{50, 0, 0, 1, 4, 150, 255, 2, 2, 4}));
     EXPECT_EQ(TQRPrintableGrid::DecodeLines(Stored), Lines);
-    try {
-        TQRPrintableGrid::DecodeLines({1, 2, 3});
-        FAIL();
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Grid lines need five values each, 3 given"));
-    }
+    EXPECT_ERROR(TQRPrintableGrid::DecodeLines({1, 2, 3}), EReadError,
+                 QStringLiteral("Grid lines need five values each, 3 given"));
 }
 
 struct TAlignCase {
@@ -581,13 +574,9 @@ TEST(Printables, APictureReadFromItsStoredFormIsDrawnInItsBox)
     P = F.Make();
     EXPECT_EQ(P.Images.first().Image.size(), QSize(40, 20));
     EXPECT_DOUBLE_EQ(P.Images.first().Height, 30 * K);
-    try {
-        // A bitmap of three bytes, which no image reader takes.
-        Image->LoadPictureData(QByteArray("\x07" "TBitmap") + QByteArray("\x03\0\0\0abc", 7));
-        FAIL();
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("The picture of '' cannot be read"));
-    }
+    // A bitmap of three bytes, which no image reader takes.
+    EXPECT_ERROR(Image->LoadPictureData(QByteArray("\x07" "TBitmap") + QByteArray("\x03\0\0\0abc", 7)), EReadError,
+                 QStringLiteral("The picture of '' cannot be read"));
 }
 
 TEST(Printables, AMemoPrintsItsLinesAndSystemDataItsValues)

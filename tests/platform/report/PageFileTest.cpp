@@ -1,6 +1,8 @@
 #include "platform/components/Exception.h"
 #include "platform/report/TQRPageFile.h"
 
+#include "support/ExpectError.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,12 +120,8 @@ TEST(PageFile, CannotWriteIntoAMissingFolder)
 {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("no/r.qrp"));
-    try {
-        TQRPageFile::Save(Path, SamplePages());
-        FAIL();
-    } catch (const EInOutError& E) {
-        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write file \"%1\": ").arg(Path))) << E.Message().toStdString();
-    }
+    EXPECT_ERROR(TQRPageFile::Save(Path, SamplePages()), EInOutError,
+                 testing::StartsWith(QStringLiteral("Cannot write file \"%1\": ").arg(Path).toStdString()));
 }
 
 enum class TDamage { Magic, Truncate, FlipPageByte, Version, Trailing };
@@ -155,12 +153,8 @@ TEST_P(PageFileDamage, IsRefusedNamingTheFile)
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
     F.write(Data);
     F.close();
-    try {
-        TQRPageFile::Load(Path);
-        FAIL() << GetParam().Why;
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message).arg(Path)) << GetParam().Why;
-    }
+    EXPECT_ERROR(TQRPageFile::Load(Path), EReadError,
+                 QString::fromUtf8(GetParam().Message).arg(Path)) << GetParam().Why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageFileDamage, ::testing::Values(
@@ -172,12 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageFileDamage, ::testing::Values(
 
 TEST(PageFile, AMissingFileCannotBeOpened)
 {
-    try {
-        TQRPageFile::Load(QStringLiteral("/nonexistent/r.qrp"));
-        FAIL();
-    } catch (const EInOutError& E) {
-        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot open '/nonexistent/r.qrp': ")));
-    }
+    EXPECT_ERROR(TQRPageFile::Load(QStringLiteral("/nonexistent/r.qrp")), EInOutError,
+                 testing::StartsWith(QStringLiteral("Cannot open '/nonexistent/r.qrp': ").toStdString()));
 }
 
 } // namespace

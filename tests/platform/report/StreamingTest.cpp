@@ -10,6 +10,8 @@
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -163,12 +165,8 @@ TEST(ReportStreaming, BadGridLinesAreRefusedWithTheLine)
 {
     RegisterReportClasses();
     const QByteArray Text = "object G: TQRPrintableGrid\n  ColLines = (\n    1\n    2)\nend\n";
-    try {
-        delete TComponentStream::TextToComponent(Text);
-        FAIL();
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message().toStdString(), "Line 2: invalid value for property 'ColLines': five integers a line expected, 2 given");
-    }
+    EXPECT_ERROR(delete TComponentStream::TextToComponent(Text), EReadError,
+                 "Line 2: invalid value for property 'ColLines': five integers a line expected, 2 given");
 }
 
 // A value its property cannot hold is refused with the property and its
@@ -192,12 +190,7 @@ TEST_P(ReportBadValue, OutOfRangeIsRefused)
     const TBadValueCase& C = GetParam();
     const QByteArray Text = QByteArray("object X: ") + C.ClassName + "\n  Left = 1\n  " + C.Property + "\nend\n";
     TComponent Owner;
-    try {
-        TComponentStream::TextToComponent(Text, &Owner);
-        FAIL() << "read without error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message().toStdString(), C.Message);
-    }
+    EXPECT_ERROR(TComponentStream::TextToComponent(Text, &Owner), EReadError, C.Message);
     EXPECT_EQ(Owner.ComponentCount(), 0);
 }
 

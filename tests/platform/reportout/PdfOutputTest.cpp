@@ -3,6 +3,8 @@
 #include "platform/reportout/TQRPainter.h"
 #include "platform/reportout/TQRPdfWriter.h"
 
+#include "support/ExpectError.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -112,13 +114,9 @@ TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
         // Destroyed without Finish, as when a step throws.
     }
     EXPECT_EQ(ReadAll(Path), QByteArray("old contents"));
-    try {
-        TQRPdfWriter W(Dir.filePath(QStringLiteral("missing/dir/x.pdf")));
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot write file \"") + Dir.filePath(QStringLiteral("missing/dir/x.pdf"))))
-            << E.Message().toStdString();
-    }
+    const QString Missing = Dir.filePath(QStringLiteral("missing/dir/x.pdf"));
+    EXPECT_ERROR(TQRPdfWriter W(Missing), EInOutError,
+                 testing::StartsWith(QStringLiteral("Cannot write file \"%1").arg(Missing).toStdString()));
 }
 
 TEST(PdfOutput, CancelledWriteRaisesAbortAndWritesNothing)

@@ -6,18 +6,16 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/paradox/TParadox.h"
 
+#include "support/QtPrinters.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 
 class TQuery;
 class TTable;
-
-// Readable failures.
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
 
 TPxFieldDef PxField(const QString& AName, TPxFieldType AType, int ASize = 0);
 void WritePx(const QString& APath, const QList<TPxFieldDef>& AFields, const QList<TPxRecord>& ARecords,

@@ -1,11 +1,13 @@
-// Widgets and fonts need an application object for the whole run.
+// The main of the suites that need an application object for the whole run:
+// widgets, fonts and text measuring. Test discovery runs the program without
+// the test environment, so the platform is the offscreen one unless another
+// is set.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the program without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);

@@ -2,6 +2,8 @@
 #include "platform/registry/TRegistry.h"
 #include "platform/registry/TRegistryStore_p.h"
 
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,15 +19,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-
-void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
-void PrintTo(const QStringList& AList, std::ostream* AOut)
-{
-    *AOut << '{';
-    for (const QString& S : AList)
-        *AOut << " \"" << S.toStdString() << '"';
-    *AOut << " }";
-}
 
 namespace {
 
