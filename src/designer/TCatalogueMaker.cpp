@@ -208,16 +208,17 @@ QString CatalogueTypeLetter(TPxFieldType AType)
 
 TCatalogueMade MakeCatalogue(const QString& ADataDir, const QString& ACatalogueDir, bool AReplace)
 {
-    if (!QDir(ACatalogueDir).exists() && !QDir().mkpath(ACatalogueDir))
-        throw EInOutError(QStringLiteral("%1: cannot create the directory").arg(ACatalogueDir));
-    // Both refusals before anything is read or written.
+    // A missing data directory and both refusals before anything is made.
+    const QStringList Files = TableFiles(ADataDir);
     const QString CataloguePath = TargetPath(ACatalogueDir, CatalogueFile, AReplace);
     const QString LinkPath = TargetPath(ACatalogueDir, LinkFile, AReplace);
+    if (!QDir(ACatalogueDir).exists() && !QDir().mkpath(ACatalogueDir))
+        throw EInOutError(QStringLiteral("%1: cannot create the directory").arg(ACatalogueDir));
 
     TCatalogueMade Made;
     QList<TCategory> Categories;
     QSet<QString> Taken;
-    for (const QString& File : TableFiles(ADataDir)) {
+    for (const QString& File : Files) {
         TCategory C;
         if (ReadCategory(ADataDir, File, Taken, C, Made.Skipped))
             Categories.append(C);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -163,6 +164,15 @@ TEST_F(CatalogueMaker, LeavesOutNamesNoStatementCanQualify)
     EXPECT_EQ(Rows(In(Catalogue, "KVL_CST_REP.DB")),
               QStringList({"Bune|\"Bune.DB\" Bune|Cod|I",
                            "O_Tabela_Cu_Un_Nume_Lung|O_Tabela_Cu_Un_Nume_Lung|Cod|I"}));
+}
+
+TEST_F(CatalogueMaker, MissingDataDirectoryMakesNothing)
+{
+    const QString Missing = Dir.filePath(QStringLiteral("nowhere"));
+    const TRun R = Calvoro({QStringLiteral("--data"), Missing, QStringLiteral("--catalog"), Catalogue});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Err, QStringLiteral("calvoro: %1: no such directory\n").arg(Missing));
+    EXPECT_FALSE(QFileInfo::exists(Catalogue));
 }
 
 // Which catalogue table is there before the run.
