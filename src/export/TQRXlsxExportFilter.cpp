@@ -341,7 +341,19 @@ struct TQRXlsxExportFilter::TWorkbook {
                 for (const TCell* C : Lines[I])
                     Columns.push_back({C->Left, C->Left + std::max(C->Width, 0.0), C->Width});
             }
-            WriteRow(Lines[I], I == Captions);
+            if (Columns.empty() && I != Captions) {
+                // Above the captions each text has a row of its own in the
+                // first column, so a long firm name or title is not cut by
+                // the text beside it.
+                std::stable_sort(Lines[I].begin(), Lines[I].end(),
+                                 [](const TCell* A, const TCell* B) { return A->Left < B->Left; });
+                for (const TCell* C : Lines[I]) {
+                    std::vector<const TCell*> One{C};
+                    WriteRow(One, false);
+                }
+            } else {
+                WriteRow(Lines[I], I == Captions);
+            }
         }
     }
 
@@ -392,7 +404,7 @@ QString TQRXlsxExportFilter::GetDescription() const { return QStringLiteral("Exc
 QString TQRXlsxExportFilter::GetExtension() const { return QStringLiteral("XLSX"); }
 QString TQRXlsxExportFilter::GetFilterName() const { return QStringLiteral("Fisiere Excel"); }
 
-void TQRXlsxExportFilter::Start(int, int, const TFont&)
+void TQRXlsxExportFilter::Start(int PaperWidth, int PaperHeight, const TFont&)
 {
     F.reset();
     auto W = std::make_unique<TWorkbook>();
@@ -414,6 +426,12 @@ void TQRXlsxExportFilter::Start(int, int, const TFont&)
     W->Sheet = workbook_add_worksheet(W->Book, "Raport");
     if (!W->Sheet)
         W->Fail(QStringLiteral("cannot start the worksheet"));
+    // Printed from the spreadsheet, the sheet keeps the report's orientation
+    // and all its columns on the width of one page.
+    if (PaperWidth > PaperHeight)
+        worksheet_set_landscape(W->Sheet);
+    worksheet_set_paper(W->Sheet, 9); // A4
+    worksheet_fit_to_pages(W->Sheet, 1, 0);
     W->Bold = workbook_add_format(W->Book);
     format_set_bold(W->Bold);
     W->Date = workbook_add_format(W->Book);

@@ -237,9 +237,10 @@ private:
     bool FSaved = false;
 };
 
-// The heading lines of the first page, the captions and the data: rows of the sheet.
-constexpr int CaptionRow = 3;
-constexpr int FirstDataRow = 4;
+// The heading texts of the first page (each in a row of its own), the
+// captions and the data: rows of the sheet.
+constexpr int CaptionRow = 4;
+constexpr int FirstDataRow = 5;
 
 TEST_F(XlsxExport, OneSheetHoldsTheHeadingOnceAndEveryRowInOrder)
 {
@@ -255,9 +256,12 @@ TEST_F(XlsxExport, OneSheetHoldsTheHeadingOnceAndEveryRowInOrder)
             Out << C.toObject().value(QStringLiteral("v")).toVariant().toString();
         return Out;
     };
-    EXPECT_EQ(Texts(0), (QStringList{QStringLiteral("SC Exemplu & Fiii SRL"), QStringLiteral("Pag. 1")}));
-    EXPECT_EQ(Texts(1), QStringList{QStringLiteral("Lista clienți")});
-    EXPECT_EQ(Texts(2), QStringList{QStringLiteral("Județ: Brașov, Timişoara; Perioada: 01.01.2024 - 31.12.2024")});
+    // Side by side in the report, one under the other in the sheet, so that
+    // a long one is not cut by its neighbour.
+    EXPECT_EQ(Texts(0), QStringList{QStringLiteral("SC Exemplu & Fiii SRL")});
+    EXPECT_EQ(Texts(1), QStringList{QStringLiteral("Pag. 1")});
+    EXPECT_EQ(Texts(2), QStringList{QStringLiteral("Lista clienți")});
+    EXPECT_EQ(Texts(3), QStringList{QStringLiteral("Județ: Brașov, Timişoara; Perioada: 01.01.2024 - 31.12.2024")});
     EXPECT_EQ(Texts(CaptionRow), (QStringList{QStringLiteral("Nr CRT"), QStringLiteral("Denumire"),
                                               QStringLiteral("Cod fiscal"), QStringLiteral("Data"),
                                               QStringLiteral("Sold")}));
@@ -277,8 +281,15 @@ TEST_F(XlsxExport, OneSheetHoldsTheHeadingOnceAndEveryRowInOrder)
         EXPECT_EQ(Cell(Sheet, FirstDataRow + I, 1).value(QStringLiteral("v")).toString(), Rows[size_t(I)].Name)
             << "data row " << I + 1;
 
-    EXPECT_EQ(Book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A5"));
-    EXPECT_EQ(Book.value(QStringLiteral("filter")).toString(), QStringLiteral("A4:E%1").arg(FirstDataRow + RowCount));
+    EXPECT_EQ(Book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A6"));
+    // Printed from the spreadsheet: A4 in the report's orientation, the
+    // columns on one page's width.
+    const QJsonObject Printed = Book.value(QStringLiteral("printed")).toObject();
+    EXPECT_EQ(Printed.value(QStringLiteral("paper")).toVariant().toInt(), 9);
+    EXPECT_TRUE(Printed.value(QStringLiteral("fitToPage")).toBool());
+    EXPECT_EQ(Printed.value(QStringLiteral("fitWidth")).toVariant().toInt(), 1);
+    EXPECT_EQ(Printed.value(QStringLiteral("fitHeight")).toVariant().toInt(), 0);
+    EXPECT_EQ(Book.value(QStringLiteral("filter")).toString(), QStringLiteral("A5:E%1").arg(FirstDataRow + RowCount));
     // Columns as wide as the report's: the name column is wider than the row number's.
     const QJsonObject Widths = Book.value(QStringLiteral("widths")).toObject();
     EXPECT_GT(Widths.value(QStringLiteral("B")).toDouble(), 2 * Widths.value(QStringLiteral("A")).toDouble());
