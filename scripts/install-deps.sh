@@ -10,6 +10,7 @@ PACKAGES=(
   pxlib-dev python3-reportlab
   libxlsxwriter-dev python3-openpyxl
   cups cups-filters printer-driver-cups-pdf
+  libpq-dev postgresql-15
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
