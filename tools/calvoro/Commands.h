@@ -9,7 +9,8 @@ int CmdSql(const QStringList& Args);      // calvoro sql --data DIR [-p NAME=VAL
 int CmdTextForm(const QStringList& Args); // calvoro textform FILE
 int CmdShow(const QStringList& Args);     // calvoro show FILE.rpt
 int CmdRun(const QStringList& Args);      // calvoro run FILE.rpt --data DIR ...
-int CmdCatalogue(const QStringList& Args); // calvoro catalogue list | add FILE.rpt... | remove NAME
+int CmdCatalogue(const QStringList& Args);
+int CmdCopyToServer(const QStringList& Args); // calvoro copy-to-server --data DIR --server URL [TABLE...] [--replace] // calvoro catalogue list | add FILE.rpt... | remove NAME
 
 // Shared by the commands: prints "calvoro: <message>" to stderr and returns 1.
 int CommandError(const QString& Message);

@@ -24,6 +24,7 @@ const TCommand Commands[] = {
     {"show", CmdShow, "show FILE.rpt                    list the sections of a report definition"},
     {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... (-o OUT | --print | --preview)   run a report"},
     {"catalogue", CmdCatalogue, "catalogue list | add FILE.rpt... | remove NAME   the catalogue of predefined reports"},
+    {"copy-to-server", CmdCopyToServer, "copy-to-server --data DIR --server URL [TABLE...] [--replace]   copy tables to a PostgreSQL server"},
 };
 
 void PrintHelp(FILE* To)

@@ -358,6 +358,7 @@ TPgConnection::TPgConnection(const QString& AConnInfo) : FConnInfo(AConnInfo.tri
         throw EDatabaseError(MaskedIn(QStringLiteral("Cannot connect to the database server '%1': %2").arg(FConnInfo, Why),
                                       FConnInfo));
     }
+    PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
     FTimeLimit = TSqlConnection::DefaultTimeLimit();
     FMemoryLimit = TSqlConnection::DefaultMemoryLimit();
     // Ours win over any option the string gave.
