@@ -843,7 +843,10 @@ void TPgStatement::Start(bool AReadAhead)
             PQclear(R);
             throw EDatabaseError(QStringLiteral("Statement not allowed: more than one statement (only one statement that reads data can be run)"));
         }
-        if (State == QLatin1String("25006") || State.startsWith(QLatin1String("42501"))) {
+        // Writes inside a reading statement: the read-only transaction, or
+        // the cursor, stops them before they run.
+        if (State == QLatin1String("25006") || State == QLatin1String("42501")
+            || Msg.contains(QLatin1String("data-modifying")) || Msg.contains(QLatin1String("INTO is not allowed"))) {
             PQclear(R);
             throw NotAllowed(TSqlDialect(FText).FirstKeyword());
         }

@@ -159,6 +159,7 @@ void TTable::RefuseOnServer()
 
 void TTable::CreateTable()
 {
+    RefuseOnServer();
     if (Active())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(FTableName));
     if (FFieldDefs.Count() == 0)
@@ -186,6 +187,7 @@ void TTable::CreateTable()
 
 void TTable::EmptyTable()
 {
+    RefuseOnServer();
     if (Active()) {
         Write({}, FInfo);
         FRecords.clear();
