@@ -11,6 +11,7 @@ PACKAGES=(
   libxlsxwriter-dev python3-openpyxl
   cups cups-filters printer-driver-cups-pdf
   dpkg-dev lintian file
+  libpq-dev postgresql-15
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

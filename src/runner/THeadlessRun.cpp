@@ -9,6 +9,7 @@
 #include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TPgConnection.h"
 #include "platform/db/TSqlConnection.h"
 #include "platform/printer/TPrinter.h"
 #include "platform/report/TFormatSettings.h"
@@ -220,7 +221,8 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     // that is there but no regular file is the manager's to refuse.
     if (!QFileInfo::exists(O.DefinitionFile))
         return Fail(Err, QStringLiteral("no definition file '%1'").arg(O.DefinitionFile));
-    if (!QFileInfo(O.DataDir).isDir())
+    const bool OnServer = TPgConnection::IsConnectionString(O.DataDir);
+    if (!OnServer && !QFileInfo(O.DataDir).isDir())
         return Fail(Err, QStringLiteral("no data directory '%1'").arg(O.DataDir));
     const TOutputGuard Guard(O.DefinitionFile, O.DataDir);
     if (!O.Print && !O.Preview) {
@@ -249,7 +251,7 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     try {
         TDatabase Database;
         Database.SetDatabaseName(QStringLiteral("CustomRepDB"));
-        Database.Params().append(QStringLiteral("PATH=") + QDir(O.DataDir).absolutePath());
+        Database.Params().append(QStringLiteral("PATH=") + (OnServer ? O.DataDir : QDir(O.DataDir).absolutePath()));
         Database.Open();
 
         THeadlessAnswers Answers(O);

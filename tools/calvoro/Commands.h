@@ -11,6 +11,7 @@ int CmdShow(const QStringList& Args);     // calvoro show FILE.rpt
 int CmdRun(const QStringList& Args);      // calvoro run FILE.rpt --data DIR ...
 int CmdCatalogue(const QStringList& Args); // calvoro catalogue list | add FILE.rpt... | remove NAME
 int CmdCatalogueMake(const QStringList& Args); // calvoro catalogue-make --data DIR --catalog DIR [--force]
+int CmdCopyToServer(const QStringList& Args); // calvoro copy-to-server --data DIR --server URL [TABLE...] [--replace]
 
 // Shared by the commands: prints "calvoro: <message>" to stderr and returns 1.
 int CommandError(const QString& Message);

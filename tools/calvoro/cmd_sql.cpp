@@ -7,6 +7,7 @@
 #include "tools/calvoro/Commands.h"
 
 #include "platform/components/Exception.h"
+#include "platform/db/TPgConnection.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSqlConnection.h"
@@ -142,7 +143,7 @@ int CmdSql(const QStringList& Args)
         return CommandError(QStringLiteral("no data directory given (--data DIR)"));
     if (Statement.isEmpty())
         return CommandError(QStringLiteral("no statement given (see 'calvoro sql --help')"));
-    if (!QFileInfo(Dir).isDir())
+    if (!TPgConnection::IsConnectionString(Dir) && !QFileInfo(Dir).isDir())
         return CommandError(QStringLiteral("data directory '%1' does not exist").arg(Dir));
     try {
         // A directory as the database name: the query connects to it alone.

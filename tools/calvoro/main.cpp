@@ -25,6 +25,7 @@ const TCommand Commands[] = {
     {"run", CmdRun, "run FILE.rpt --data DIR [-p NAME=VALUE]... (-o OUT | --print | --preview)   run a report"},
     {"catalogue", CmdCatalogue, "catalogue list | add FILE.rpt... | remove NAME   the catalogue of predefined reports"},
     {"catalogue-make", CmdCatalogueMake, "catalogue-make --data DIR --catalog DIR [--force]   the designer's catalogue made from the data"},
+    {"copy-to-server", CmdCopyToServer, "copy-to-server --data DIR --server URL [TABLE...] [--replace]   copy tables to a PostgreSQL server"},
 };
 
 void PrintHelp(FILE* To)

@@ -2,6 +2,7 @@
 
 #include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TPgConnection.h"
 
 #include "platform/components/TPropertyDefs.h"
 
@@ -22,7 +23,8 @@ void TDBDataSet::SetDatabaseName(const QString& AName)
 TDatabase& TDBDataSet::FindDatabase()
 {
     TDatabase* Db = TSession::Default().FindDatabase(FDatabaseName);
-    if (!Db && !FDatabaseName.isEmpty() && QFileInfo(FDatabaseName).isDir()) {
+    if (!Db && !FDatabaseName.isEmpty()
+        && (QFileInfo(FDatabaseName).isDir() || TPgConnection::IsConnectionString(FDatabaseName))) {
         if (!FPrivate || FPrivate->Directory() != FDatabaseName) {
             delete FPrivate;
             FPrivate = new TDatabase(this);
@@ -31,7 +33,7 @@ TDatabase& TDBDataSet::FindDatabase()
         Db = FPrivate;
     }
     if (!Db)
-        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(FDatabaseName));
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(TPgConnection::Masked(FDatabaseName)));
     if (!Db->Connected())
         Db->Open();
     return *Db;

@@ -2,6 +2,7 @@
 
 #include "platform/components/Exception.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TPgConnection.h"
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/paradox/TParadox.h"
 
@@ -19,6 +20,7 @@ TDatabase::~TDatabase()
         D->Close();
     FConnected = false;
     FSql.reset();
+    FServer.reset();
     TSession::Default().RemoveDatabase(this);
 }
 
@@ -55,6 +57,12 @@ void TDatabase::Open()
     const QString Dir = Directory();
     if (Dir.isEmpty())
         throw EDatabaseError(QStringLiteral("Database %1: no directory given (PATH=)").arg(FDatabaseName));
+    if (IsServer()) {
+        FServer = std::make_unique<TPgConnection>(Dir);
+        DoConnect();
+        FConnected = true;
+        return;
+    }
     if (!QFileInfo(Dir).isDir())
         throw EDatabaseError(QStringLiteral("Database %1: directory '%2' does not exist").arg(FDatabaseName, Dir));
     DoConnect();
@@ -69,6 +77,16 @@ void TDatabase::Close()
         DoDisconnect();
     FConnected = false;
     FSql.reset();
+    FServer.reset();
+}
+
+bool TDatabase::IsServer() const { return TPgConnection::IsConnectionString(Directory()); }
+
+TPgConnection& TDatabase::ServerConnection()
+{
+    if (!FConnected || !FServer)
+        throw EDatabaseError(QStringLiteral("Database %1 is not connected").arg(FDatabaseName));
+    return *FServer;
 }
 
 TSqlConnection& TDatabase::SqlConnection()

@@ -17,6 +17,7 @@
 #include <memory>
 
 class TDataSet;
+class TPgConnection;
 class TSqlConnection;
 
 class TDatabase : public TComponent {
@@ -63,6 +64,12 @@ public:
 
     // The SQL connection; raises EDatabaseError when not connected.
     TSqlConnection& SqlConnection();
+    // A database whose "PATH=" is a PostgreSQL connection string: its
+    // statements and tables are the server's (TPgConnection), read-only.
+    bool IsServer() const;
+    // The server connection, made on first use; raises EDatabaseError when
+    // not connected or the server cannot be reached.
+    TPgConnection& ServerConnection();
     // The full path of a table file in the directory (found whatever the
     // case of its name); empty when there is none.
     QString FindTableFile(const QString& AFileName) const;
@@ -89,6 +96,7 @@ private:
     bool FSessionNameSet = false;
     QList<TDataSet*> FDataSets; // open data sets, not owned
     std::unique_ptr<TSqlConnection> FSql; // while connected
+    std::unique_ptr<TPgConnection> FServer; // while connected to a server
 };
 
 // The databases in use, found by name. When two databases carry the same

@@ -2,6 +2,7 @@
 
 #include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TPgConnection.h"
 #include "platform/db/TSqlConnection.h"
 
 #include "platform/components/TPropertyDefs.h"
@@ -225,6 +226,10 @@ void TQuery::SqlChanged()
 void TQuery::InternalOpen()
 {
     TDatabase& Db = OpenDatabase();
+    if (Db.IsServer()) {
+        OpenOnServer(Db);
+        return;
+    }
     try {
         FConnection = &Db.SqlConnection();
         std::unique_ptr<TSqlStatement> Stmt = Db.SqlConnection().Prepare(FSQL.join(QLatin1Char('\n')));
@@ -260,10 +265,66 @@ void TQuery::Interrupt()
 {
     if (TSqlConnection* C = FConnection.load())
         C->Interrupt();
+    if (TPgConnection* S = FServer.load())
+        S->Interrupt();
+}
+
+void TQuery::OpenOnServer(TDatabase& ADb)
+{
+    try {
+        FServer = &ADb.ServerConnection();
+        std::unique_ptr<TPgStatement> Stmt = FServer.load()->Prepare(FSQL.join(QLatin1Char('\n')));
+        const QStringList& Names = Stmt->ParamNames();
+        for (int I = 0; I < Names.size(); ++I) {
+            const TParam* P = FParams.FindParam(Names[I]);
+            if (!P)
+                throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(Names[I]));
+            if (P->DataType() == ftUnknown)
+                throw EDatabaseError(QStringLiteral("Parameter '%1' has no data type").arg(Names[I]));
+            Stmt->Bind(I, *P);
+        }
+        FSqliteText = Stmt->ServerText();
+        ClearRows();
+        Stmt->Start(FPrefetch);
+        FServerStmt = std::move(Stmt);
+        FColumnCount = FServerStmt->ColumnCount();
+        SetColumns(FServerStmt->Columns());
+        TakeFromServer();
+    } catch (...) {
+        FServerStmt.reset();
+        FServer = nullptr;
+        ReleaseDatabase();
+        throw;
+    }
+}
+
+bool TQuery::TakeFromServer()
+{
+    if (!FServerStmt)
+        return false;
+    const size_t Had = FBatches.size();
+    bool More = false;
+    try {
+        More = FServerStmt->Take(FBatches);
+    } catch (...) {
+        FServerStmt.reset();
+        throw;
+    }
+    if (!More) {
+        FServerStmt.reset();
+        return false;
+    }
+    for (size_t B = Had; B < FBatches.size(); ++B) {
+        FBatchFirst.push_back(FFetched);
+        FFetched += FColumnCount > 0 ? int(FBatches[B].size() / size_t(FColumnCount)) : 0;
+    }
+    return true;
 }
 
 bool TQuery::FetchOne()
 {
+    if (FServerStmt)
+        return TakeFromServer();
     if (FReader)
         return TakeFetched();
     if (!FStmt)
@@ -334,6 +395,8 @@ void TQuery::EndStatement()
 
 void TQuery::InternalClose()
 {
+    FServerStmt.reset();
+    FServer = nullptr;
     FConnection = nullptr;
     FReader.reset();
     FStmt.reset();

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+class TPgConnection;
+class TPgStatement;
 class TSqlConnection;
 class TSqlStatement;
 
@@ -95,6 +97,9 @@ private:
     void EndStatement();
     void ClearRows();
     void AddBatch(std::vector<QVariant>&& AValues);
+    // A statement on a server database (TPgConnection).
+    void OpenOnServer(TDatabase& ADb);
+    bool TakeFromServer();
 
     QStringList FSQL;
     TParams FParams;
@@ -113,4 +118,6 @@ private:
     qint64 FHeld = 0;                     // about the bytes the fetched records hold
     QString FSqliteText;
     std::atomic<TSqlConnection*> FConnection{nullptr}; // while open or opening
+    std::unique_ptr<TPgStatement> FServerStmt;          // on a server, until the last record is fetched
+    std::atomic<TPgConnection*> FServer{nullptr};       // on a server, while open or opening
 };

@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 #include "platform/db/TAlphaCollation.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TPgConnection.h"
 #include "platform/db/TSqlConnection.h"
 
 #include "platform/components/TPropertyDefs.h"
@@ -126,16 +127,39 @@ QString TTable::FilePath()
 
 QString TTable::TargetPath()
 {
+    RefuseOnServer();
     const QString Existing = FilePath();
     if (!Existing.isEmpty())
         return Existing;
     return QDir(FindDatabase().Directory()).filePath(FileName());
 }
 
-bool TTable::Exists() { return !FilePath().isEmpty(); }
+bool TTable::Exists()
+{
+    TDatabase& Db = FindDatabase();
+    if (Db.IsServer()) {
+        if (!Db.Connected())
+            Db.Open();
+        try {
+            Db.ServerConnection().TableFor(FileName());
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    }
+    return !FilePath().isEmpty();
+}
+
+void TTable::RefuseOnServer()
+{
+    if (FindDatabase().IsServer())
+        throw EDatabaseError(
+            QStringLiteral("Table \"%1\" is on the database server, which is only read: it cannot be changed").arg(FileName()));
+}
 
 void TTable::CreateTable()
 {
+    RefuseOnServer();
     if (Active())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(FTableName));
     if (FFieldDefs.Count() == 0)
@@ -163,6 +187,7 @@ void TTable::CreateTable()
 
 void TTable::EmptyTable()
 {
+    RefuseOnServer();
     if (Active()) {
         Write({}, FInfo);
         FRecords.clear();
@@ -186,13 +211,17 @@ void TTable::InternalOpen()
 {
     TDatabase& Db = OpenDatabase();
     try {
-        FPath = Db.FindTableFile(FileName());
-        if (FPath.isEmpty())
-            throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
-                                     .arg(FileName(), QDir::toNativeSeparators(Db.Directory())));
-        TPxReader Reader(FPath);
-        FInfo = Reader.Info();
-        FRecords = Reader.ReadAll();
+        if (Db.IsServer()) {
+            FInfo = Db.ServerConnection().ReadTable(FileName(), FRecords);
+        } else {
+            FPath = Db.FindTableFile(FileName());
+            if (FPath.isEmpty())
+                throw EDatabaseError(QStringLiteral("Table does not exist: \"%1\" (directory %2)")
+                                         .arg(FileName(), QDir::toNativeSeparators(Db.Directory())));
+            TPxReader Reader(FPath);
+            FInfo = Reader.Info();
+            FRecords = Reader.ReadAll();
+        }
         TFieldDefs Columns;
         for (const TPxFieldDef& F : FInfo.Fields)
             Columns.Add(F.Name, FieldTypeOf(F), F.Type == TPxFieldType::Alpha || F.Type == TPxFieldType::Bytes
@@ -319,6 +348,7 @@ void TTable::CheckUnique(const QList<TPxRecord>& ARecords, int AChanged) const
 
 void TTable::Write(const QList<TPxRecord>& ARecords, const TPxTableInfo& AInfo)
 {
+    RefuseOnServer();
     PxWriteTable(FPath, AInfo, ARecords);
     if (TDatabase* Db = Database() ? Database() : TSession::Default().FindDatabase(DatabaseName());
         Db && Db->Connected())

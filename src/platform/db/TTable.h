@@ -71,6 +71,7 @@ protected:
 private:
     QString FileName() const; // TableName with ".DB" when it has no extension
     QString TargetPath();     // the existing file, or where a new one goes
+    void RefuseOnServer();    // raises on a server database: its tables are only read
     void Sort();
     void CheckUnique(const QList<TPxRecord>& ARecords, int AChanged) const;
     void Write(const QList<TPxRecord>& ARecords, const TPxTableInfo& AInfo);
