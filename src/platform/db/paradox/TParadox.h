@@ -69,7 +69,7 @@ struct TPxTableInfo {
     qint64 RecordCount = 0;    // the records in the block chain
     int RecordSize = 0;        // bytes
     int BlockSize = 2048;      // bytes
-    qint32 NextAutoInc = 1;    // next value for an autoincrement field
+    qint64 NextAutoInc = 1;    // next value for an autoincrement field; past 2147483647 when they are exhausted
     QList<TPxFieldDef> Fields;
 };
 

@@ -332,7 +332,8 @@ void TPxReaderPrivate::ReadHeader()
         throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
     }
     FInfo.CodePage = CodePage;
-    FInfo.NextAutoInc = qint32(Le32(H + 0x49)) + 1;
+    // The header keeps the last value given; after 2147483647 none is left.
+    FInfo.NextAutoInc = qint64(qint32(Le32(H + 0x49))) + 1;
 
     int Offset = 0;
     FFields.reserve(NumFields);
