@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -363,7 +364,9 @@ int TTable::InternalPost(const QVariantList& ABuffer, bool AInserting, int ARow)
     // The autoincrement field is the table's to fill.
     for (int C = 0; C < Info.Fields.size() && C < Record.size(); ++C)
         if (Info.Fields[C].Type == TPxFieldType::AutoInc && AInserting && Record[C].isNull())
-            Record[C] = Info.NextAutoInc++;
+            // A number past the last one a table can hold is refused by the writer.
+            Record[C] = Info.NextAutoInc <= std::numeric_limits<qint32>::max() ? QVariant(int(Info.NextAutoInc++))
+                                                                                : QVariant(qlonglong(Info.NextAutoInc++));
     // Held, checked and shown as the file will hold it: a text the table's
     // code page cannot hold is compared as written.
     Record = PxStoredRecord(Info, Record);

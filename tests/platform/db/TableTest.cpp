@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -232,6 +233,26 @@ TEST_F(TemplateTable, WidthThatIsNotASmallIntegerIsRefused)
     }
     EXPECT_EQ(Table->State(), dsEdit);
     EXPECT_EQ(Width->AsInteger(), 100);
+}
+
+TEST_F(TemplateTable, AppendAfterTheLastAutoIncrementValueIsRefused)
+{
+    // A table whose counter stands at the highest number it can hold.
+    const QString Path = Catalogue() + "/KVL_CST_TPL.DB";
+    Table->Close();
+    QVariantList Last = Row("Clienti.Cod");
+    Last[0] = 2147483647;
+    PxWriteTable(Path, TPxReader(Path).Info(), {Last});
+    Table->Open();
+    try {
+        Table->AppendRecord(Row("Clienti.Nume"));
+        FAIL() << "appended";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), "Cannot write table " + QDir::toNativeSeparators(Path)
+                                   + ": the autoincrement values are exhausted");
+    }
+    EXPECT_EQ(Table->RecordCount(), 1);
+    EXPECT_EQ(RecordsOnDisk(), 1);
 }
 
 TEST_F(TemplateTable, CaptionLongerThanItsFieldIsCut)

@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,26 @@ TEST(PxCodec, AutoIncrementFillsEmptyValuesAfterTheHighest)
     EXPECT_EQ(Back[1], (TPxRecord{6, QStringLiteral("b")}));
     EXPECT_EQ(Back[2], (TPxRecord{7, QStringLiteral("c")}));
     EXPECT_EQ(Reader.Info().NextAutoInc, 8);
+}
+
+TEST(PxCodec, CounterAtTheHighestValueReadsAsExhausted)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("A.DB"));
+    const TPxTableInfo Info = PxTable({PxField(QStringLiteral("ORD"), TPxFieldType::AutoInc)}, 1);
+    PxWriteTable(Path, Info, {{2147483647}});
+    TPxReader Reader(Path);
+    EXPECT_EQ(Reader.Info().NextAutoInc, 2147483648LL);
+    // Nothing is left to number another record with.
+    const QString Copy = Dir.filePath(QStringLiteral("B.DB"));
+    try {
+        PxWriteTable(Copy, Reader.Info(), {{2147483647}, {QVariant()}});
+        FAIL() << "written";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write table %1: the autoincrement values are exhausted")
+                                   .arg(QDir::toNativeSeparators(Copy)));
+    }
+    EXPECT_FALSE(QFile::exists(Copy));
 }
 
 TEST(PxCodec, KeyedTableIsWrittenInKeyOrder)

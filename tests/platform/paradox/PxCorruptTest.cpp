@@ -141,7 +141,7 @@ TEST(PxCodec, LastAutoIncrementAtTheLargestValueDoesNotWrap)
     QByteArray Bytes = SoundTable(Path);
     Put32(Bytes, PxHeader::LastAutoInc, 0x7FFFFFFF);
     WriteBytes(Path, Bytes);
-    EXPECT_EQ(TPxReader(Path).Info().NextAutoInc, 2147483647);
+    EXPECT_EQ(TPxReader(Path).Info().NextAutoInc, qint64(2147483648)); // none is left, and it does not wrap
 }
 
 TEST(PxCodec, RecordLargerThanItsBlockRaises)

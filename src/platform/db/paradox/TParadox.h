@@ -69,7 +69,7 @@ struct TPxTableInfo {
     qint64 RecordCount = 0;    // the records in the block chain
     int RecordSize = 0;        // bytes
     int BlockSize = 2048;      // bytes
-    qint32 NextAutoInc = 1;    // next value for an autoincrement field
+    qint64 NextAutoInc = 1;    // next value for an autoincrement field; past 2147483647 when they are exhausted
     // The code a password-protected table's blocks (and its .MB file's) are
     // scrambled with, from the header; 0 for a plain table. Reading needs
     // nothing more; writing with it keeps the table protected.

@@ -350,8 +350,8 @@ void TPxReaderPrivate::ReadHeader()
         throw EDatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FPath), E.Message()));
     }
     FInfo.CodePage = CodePage;
-    // The last value given; after the largest one there is no next.
-    FInfo.NextAutoInc = qint32(std::min<qint64>(qint64(qint32(Le32(H + PxHeader::LastAutoInc))) + 1, std::numeric_limits<qint32>::max()));
+    // The header keeps the last value given; after 2147483647 none is left.
+    FInfo.NextAutoInc = qint64(qint32(Le32(H + PxHeader::LastAutoInc))) + 1;
 
     int Offset = 0;
     FFields.reserve(NumFields);
