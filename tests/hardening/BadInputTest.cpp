@@ -15,6 +15,7 @@
 #include "storage/TPersistenceManager.h"
 
 #include "support/QtPrinters.h"
+#include "support/TBytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,31 +47,6 @@ TRun Calvoro(const QStringList& Args)
     R.Status = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
     R.Err = QString::fromUtf8(P.readAllStandardError());
     return R;
-}
-
-QByteArray ReadBytes(const QString& APath)
-{
-    QFile F(APath);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& APath, const QByteArray& ABytes)
-{
-    QFile F(APath);
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(F.write(ABytes), ABytes.size());
-}
-
-void Put16(QByteArray& B, int At, int V)
-{
-    B[At] = char(V & 0xFF);
-    B[At + 1] = char((V >> 8) & 0xFF);
-}
-
-void Put32(QByteArray& B, int At, quint32 V)
-{
-    for (int I = 0; I < 4; ++I)
-        B[At + I] = char((V >> (8 * I)) & 0xFF);
 }
 
 // ---------------------------------------------------------------- tables
