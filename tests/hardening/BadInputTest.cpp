@@ -14,6 +14,7 @@
 #include "platform/registry/TRegistry.h"
 #include "storage/TPersistenceManager.h"
 
+#include "support/ExpectError.h"
 #include "support/QtPrinters.h"
 #include "support/TBytes.h"
 
@@ -92,12 +93,7 @@ TEST_P(BadTable, IsRefusedByQueryAndCommandLineAndLeftAsItWas)
     TQuery Q;
     Q.SetDatabaseName(QStringLiteral("HardeningDB"));
     Q.SetSQLText(QStringLiteral("SELECT * FROM \"Stricat.DB\""));
-    try {
-        Q.Open();
-        ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    EXPECT_ERROR(Q.Open(), EDatabaseError, Message);
     Db.Close();
 
     const TRun R = Calvoro({QStringLiteral("table"), Path, QStringLiteral("--csv")});
@@ -147,19 +143,13 @@ TEST_P(BadRegistry, IsRefusedAndNeverOverwritten)
     const QByteArray Before = THardeningInputs::DirDigest(Dir.path());
     const QString Message = QStringLiteral("Registry file '%1', %2").arg(Path, QString::fromUtf8(GetParam().Fault));
     TRegistry Reg(Path);
-    try {
-        Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte"), false);
-        ADD_FAILURE() << "no error on reading";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
-    try {
+    const auto Read = [&] { Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte"), false); };
+    const auto Write = [&] {
         Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte\\Nou"), true);
         Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/tmp/x.rpt"));
-        ADD_FAILURE() << "no error on writing";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    };
+    EXPECT_ERROR(Read(), ERegistryException, Message);
+    EXPECT_ERROR(Write(), ERegistryException, Message);
     EXPECT_EQ(THardeningInputs::DirDigest(Dir.path()), Before);
 }
 
@@ -341,12 +331,7 @@ TEST(DefinitionLimit, FileOverSixtyFourMegabytesIsRefused)
         ASSERT_TRUE(F.resize(TPersistenceManager::MaxFileSize + 1)); // sparse: costs no disk
     }
     const QString Message = QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(Path);
-    try {
-        TPersistenceManager M(Path);
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    EXPECT_ERROR(TPersistenceManager M(Path), EInOutError, Message);
     EXPECT_EQ(QFileInfo(Path).size(), TPersistenceManager::MaxFileSize + 1);
     const TRun R = Calvoro({QStringLiteral("show"), Path});
     EXPECT_EQ(R.Status, 1);
@@ -392,12 +377,7 @@ TEST_P(StatementInDefinition, IsRefusedAndNothingIsWritten)
         TQuery* Q = dynamic_cast<TQuery*>(Got);
         ASSERT_NE(Q, nullptr);
         EXPECT_EQ(Q->SQL().join(QLatin1Char('\n')), Statement);
-        try {
-            Q->Open();
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError& E) {
-            EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message).replace(QStringLiteral("%1"), Data.path()));
-        }
+        EXPECT_ERROR(Q->Open(), EDatabaseError, QString::fromUtf8(C.Message).replace(QStringLiteral("%1"), Data.path()));
     }
     Db.Close();
     EXPECT_EQ(THardeningInputs::DirDigest(Data.path()), DataBefore);
