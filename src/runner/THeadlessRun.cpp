@@ -241,12 +241,9 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 
     // The font database is read (fontconfig's files) while the data loads,
-    // rather than when the first page measures its first text.
-    std::thread FontsRead([] { QFontDatabase::families(); });
-    const struct TJoin {
-        std::thread& T;
-        ~TJoin() { T.join(); }
-    } JoinFonts{FontsRead};
+    // rather than when the first page measures its first text; joined on
+    // every way out of the run.
+    const std::jthread FontsRead([] { QFontDatabase::families(); });
 
     try {
         TDatabase Database;

@@ -2,6 +2,7 @@
 
 #include "export/qrHtml.h"
 #include "platform/components/Exception.h"
+#include "support/ExpectError.h"
 #include "support/TFileSizeLimit.h"
 
 #include <QDir>
@@ -228,12 +229,8 @@ TEST_P(ExportFailure, MissingFolderRaisesAtStart)
 {
     const QString Path = Dir.filePath(QStringLiteral("nu-exista/raport.txt"));
     const std::unique_ptr<TQRExportFilter> Filter = GetParam()(Path);
-    try {
-        Filter->Start(2100, 2970, Font);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": No such file or directory").arg(Path));
-    }
+    EXPECT_ERROR(Filter->Start(2100, 2970, Font), EInOutError,
+                 QStringLiteral("Cannot write file \"%1\": No such file or directory").arg(Path));
     EXPECT_FALSE(QFile::exists(Path));
 }
 
@@ -268,12 +265,7 @@ TEST_P(ExportFailure, FailedWriteRaisesAndLeavesTheOlderFile)
         Filter->EndPage();
         for (const TPlacedText& T : Big)
             Filter->TextOut(T.X, T.Y, Font, clWhite, taLeftJustify, T.Text);
-        try {
-            Filter->EndPage();
-            FAIL() << "no error";
-        } catch (const EInOutError& E) {
-            EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": File too large").arg(Target));
-        }
+        EXPECT_ERROR(Filter->EndPage(), EInOutError, QStringLiteral("Cannot write file \"%1\": File too large").arg(Target));
     }
     EXPECT_EQ(Content(), OldContent);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("raport.txt")}) << "temporary file left behind";
@@ -285,12 +277,8 @@ TEST_P(ExportFailure, ReadOnlyFolderRaisesAtStartAndLeavesTheOlderFile)
         GTEST_SKIP() << "run as root: folder permissions do not stop the writes";
     ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const std::unique_ptr<TQRExportFilter> Filter = GetParam()(Target);
-    try {
-        Filter->Start(2100, 2970, Font);
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write file \"%1\": Permission denied").arg(Target));
-    }
+    EXPECT_ERROR(Filter->Start(2100, 2970, Font), EInOutError,
+                 QStringLiteral("Cannot write file \"%1\": Permission denied").arg(Target));
     QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(Content(), OldContent);
 }

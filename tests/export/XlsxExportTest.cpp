@@ -15,6 +15,7 @@
 #include "platform/report/TQRPrintableGrid.h"
 #include "platform/report/TQRSysData.h"
 #include "platform/report/TQuickRep.h"
+#include "support/ExpectError.h"
 #include "support/TFileSizeLimit.h"
 
 #include <QDate>
@@ -399,17 +400,15 @@ TEST_P(XlsxExportFailure, RaisesTheWritersErrorAndLeavesTheOlderFile)
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write(Old);
     }
-    try {
+    const auto Export = [&] {
         TQRXlsxExportFilter Filter(Target);
         std::optional<TFileSizeLimit> Limit;
         if (GetParam().SizeLimit)
             Limit.emplace(rlim_t(GetParam().SizeLimit));
         QRExportReport(Report, Filter);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message().toStdString(),
-                  QStringLiteral("Cannot write file \"%1\": %2").arg(Target, QLatin1String(GetParam().Reason)).toStdString());
-    }
+    };
+    EXPECT_ERROR(Export(), EInOutError,
+                 QStringLiteral("Cannot write file \"%1\": %2").arg(Target, QLatin1String(GetParam().Reason)));
     if (QFileInfo(Target).dir().exists()) {
         QFile F(Target);
         ASSERT_TRUE(F.open(QIODevice::ReadOnly));

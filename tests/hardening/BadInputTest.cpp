@@ -14,7 +14,9 @@
 #include "platform/registry/TRegistry.h"
 #include "storage/TPersistenceManager.h"
 
+#include "support/ExpectError.h"
 #include "support/QtPrinters.h"
+#include "support/TBytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,31 +48,6 @@ TRun Calvoro(const QStringList& Args)
     R.Status = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -2;
     R.Err = QString::fromUtf8(P.readAllStandardError());
     return R;
-}
-
-QByteArray ReadBytes(const QString& APath)
-{
-    QFile F(APath);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& APath, const QByteArray& ABytes)
-{
-    QFile F(APath);
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(F.write(ABytes), ABytes.size());
-}
-
-void Put16(QByteArray& B, int At, int V)
-{
-    B[At] = char(V & 0xFF);
-    B[At + 1] = char((V >> 8) & 0xFF);
-}
-
-void Put32(QByteArray& B, int At, quint32 V)
-{
-    for (int I = 0; I < 4; ++I)
-        B[At + I] = char((V >> (8 * I)) & 0xFF);
 }
 
 // ---------------------------------------------------------------- tables
@@ -116,12 +93,7 @@ TEST_P(BadTable, IsRefusedByQueryAndCommandLineAndLeftAsItWas)
     TQuery Q;
     Q.SetDatabaseName(QStringLiteral("HardeningDB"));
     Q.SetSQLText(QStringLiteral("SELECT * FROM \"Stricat.DB\""));
-    try {
-        Q.Open();
-        ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    EXPECT_ERROR(Q.Open(), EDatabaseError, Message);
     Db.Close();
 
     const TRun R = Calvoro({QStringLiteral("table"), Path, QStringLiteral("--csv")});
@@ -171,19 +143,13 @@ TEST_P(BadRegistry, IsRefusedAndNeverOverwritten)
     const QByteArray Before = THardeningInputs::DirDigest(Dir.path());
     const QString Message = QStringLiteral("Registry file '%1', %2").arg(Path, QString::fromUtf8(GetParam().Fault));
     TRegistry Reg(Path);
-    try {
-        Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte"), false);
-        ADD_FAILURE() << "no error on reading";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
-    try {
+    const auto Read = [&] { Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte"), false); };
+    const auto Write = [&] {
         Reg.OpenKey(QStringLiteral("\\SOFTWARE\\Calvoro\\Rapoarte\\Nou"), true);
         Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("/tmp/x.rpt"));
-        ADD_FAILURE() << "no error on writing";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    };
+    EXPECT_ERROR(Read(), ERegistryException, Message);
+    EXPECT_ERROR(Write(), ERegistryException, Message);
     EXPECT_EQ(THardeningInputs::DirDigest(Dir.path()), Before);
 }
 
@@ -365,12 +331,7 @@ TEST(DefinitionLimit, FileOverSixtyFourMegabytesIsRefused)
         ASSERT_TRUE(F.resize(TPersistenceManager::MaxFileSize + 1)); // sparse: costs no disk
     }
     const QString Message = QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(Path);
-    try {
-        TPersistenceManager M(Path);
-        ADD_FAILURE() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), Message);
-    }
+    EXPECT_ERROR(TPersistenceManager M(Path), EInOutError, Message);
     EXPECT_EQ(QFileInfo(Path).size(), TPersistenceManager::MaxFileSize + 1);
     const TRun R = Calvoro({QStringLiteral("show"), Path});
     EXPECT_EQ(R.Status, 1);
@@ -416,12 +377,7 @@ TEST_P(StatementInDefinition, IsRefusedAndNothingIsWritten)
         TQuery* Q = dynamic_cast<TQuery*>(Got);
         ASSERT_NE(Q, nullptr);
         EXPECT_EQ(Q->SQL().join(QLatin1Char('\n')), Statement);
-        try {
-            Q->Open();
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError& E) {
-            EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message).replace(QStringLiteral("%1"), Data.path()));
-        }
+        EXPECT_ERROR(Q->Open(), EDatabaseError, QString::fromUtf8(C.Message).replace(QStringLiteral("%1"), Data.path()));
     }
     Db.Close();
     EXPECT_EQ(THardeningInputs::DirDigest(Data.path()), DataBefore);

@@ -9,6 +9,9 @@
 #include "platform/printer/TPrinter.h"
 #include "platform/reportout/TQRPreview.h"
 
+#include "support/QtPrinters.h"
+#include "support/TBytes.h"
+
 #include <QAbstractButton>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,17 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Texts shown as text in failure messages.
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
-
 namespace {
-
-void WriteBytes(const QString& Path, const QByteArray& Bytes)
-{
-    QFile F(Path);
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(F.write(Bytes), Bytes.size());
-}
 
 QByteArray SectionBytes(const QByteArray& Name, const QByteArray& Text)
 {

@@ -49,12 +49,9 @@ TEST(ParamText, IntegerAcceptsDigitsOnly)
     EXPECT_EQ(TextToInteger(QStringLiteral(" -7 ")), -7);
     EXPECT_EQ(TextToInteger(QStringLiteral("2147483647")), 2147483647);
     for (const char* Bad : {"12a", "", "1.5", "2147483648", "0x10", "- 3"}) {
-        try {
-            TextToInteger(QString::fromUtf8(Bad));
-            ADD_FAILURE() << Bad << " accepted";
-        } catch (const EConvertError& E) {
-            EXPECT_EQ(E.Message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(Bad)));
-        }
+        SCOPED_TRACE(Bad);
+        EXPECT_ERROR(TextToInteger(QString::fromUtf8(Bad)), EConvertError,
+                     QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(Bad)));
     }
 }
 

@@ -17,3 +17,9 @@ void PrintTo(const QStringList& List, std::ostream* Out)
         *Out << " \"" << S.toStdString() << '"';
     *Out << " }";
 }
+
+void PrintTo(const QVariant& Value, std::ostream* Out)
+{
+    *Out << "QVariant(" << (Value.isValid() ? Value.typeName() : "invalid") << ", \"" << Value.toString().toStdString()
+         << "\")";
+}

@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <ostream>
 
 void PrintTo(const QString& Text, std::ostream* Out);
 void PrintTo(const QByteArray& Bytes, std::ostream* Out);
 void PrintTo(const QStringList& List, std::ostream* Out);
+// The type's name and the value as text: QVariant(int, "12").
+void PrintTo(const QVariant& Value, std::ostream* Out);

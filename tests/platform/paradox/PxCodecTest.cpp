@@ -2,6 +2,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -238,12 +240,8 @@ TEST_P(PxWriteFaults, RaiseAndLeaveTheOldFile)
     const QString Path = Dir.filePath(QStringLiteral("W.DB"));
     PxWriteTable(Path, PxTable({PxField(QStringLiteral("Old"), TPxFieldType::Short)}), {{1}});
     const QByteArray Before = ReadBytes(Path);
-    try {
-        PxWriteTable(Path, C.Info, C.Records);
-        FAIL() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write table %1: %2").arg(QDir::toNativeSeparators(Path), QString::fromUtf8(C.Message)));
-    }
+    EXPECT_ERROR(PxWriteTable(Path, C.Info, C.Records), EDatabaseError,
+                 QStringLiteral("Cannot write table %1: %2").arg(QDir::toNativeSeparators(Path), QString::fromUtf8(C.Message)));
     EXPECT_EQ(ReadBytes(Path), Before);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("W.DB")});
 }

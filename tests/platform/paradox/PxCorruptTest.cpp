@@ -3,6 +3,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -11,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Put16(QByteArray& B, int At, int V)
-{
-    B[At] = char(V & 0xFF);
-    B[At + 1] = char((V >> 8) & 0xFF);
-}
-
-void Put32(QByteArray& B, int At, quint32 V)
-{
-    for (int I = 0; I < 4; ++I)
-        B[At + I] = char((V >> (8 * I)) & 0xFF);
-}
 
 // The sound table the faults start from: 40 records of 250 bytes, 16 to a
 // 4 KiB block, so three blocks; a header of 2048 bytes.
@@ -58,13 +48,8 @@ TEST_P(PxCorruptFiles, RaiseNamingTheFileAndTheFault)
     ASSERT_EQ(Bytes.size(), HeaderSize + 3 * BlockSize);
     GetParam().Damage(Bytes);
     WriteBytes(Path, Bytes);
-    try {
-        TPxReader Reader(Path);
-        Reader.ReadAll();
-        FAIL() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Path) + QString::fromUtf8(GetParam().Fault));
-    }
+    EXPECT_ERROR(TPxReader(Path).ReadAll(), EDatabaseError,
+                 QDir::toNativeSeparators(Path) + QString::fromUtf8(GetParam().Fault));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,24 +140,16 @@ TEST(PxCodec, RecordLargerThanItsBlockRaises)
     QByteArray Bytes = ReadBytes(Path);
     Bytes[0x05] = 1;
     WriteBytes(Path, Bytes);
-    try {
-        TPxReader Reader(Path);
-        FAIL() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Path) + QStringLiteral(" is corrupt: the record size 1275 does not fit in a block of 1024 bytes"));
-    }
+    EXPECT_ERROR(TPxReader Reader(Path), EDatabaseError,
+                 QDir::toNativeSeparators(Path) + QStringLiteral(" is corrupt: the record size 1275 does not fit in a block of 1024 bytes"));
 }
 
 TEST(PxCodec, MissingFileRaisesNamingIt)
 {
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("Lipsa.DB"));
-    try {
-        TPxReader Reader(Path);
-        FAIL() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot open table %1: No such file or directory").arg(QDir::toNativeSeparators(Path)));
-    }
+    EXPECT_ERROR(TPxReader Reader(Path), EDatabaseError,
+                 QStringLiteral("Cannot open table %1: No such file or directory").arg(QDir::toNativeSeparators(Path)));
 }
 
 struct TBlobFault {
@@ -199,14 +176,10 @@ TEST_P(PxCorruptBlobs, RaiseWhenTheBlobIsRead)
     Reader.ForEachView([&](const TPxRecordView& V) {
         ++Seen;
         EXPECT_EQ(V.AsInt(0), 1);
-        try {
-            V.Value(1);
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError& E) {
-            EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message)
-                                       .replace(QStringLiteral("%1"), QDir::toNativeSeparators(Path))
-                                       .replace(QStringLiteral("%2"), QDir::toNativeSeparators(MbPath)));
-        }
+        EXPECT_ERROR(V.Value(1), EDatabaseError,
+                     QString::fromUtf8(GetParam().Message)
+                         .replace(QStringLiteral("%1"), QDir::toNativeSeparators(Path))
+                         .replace(QStringLiteral("%2"), QDir::toNativeSeparators(MbPath)));
         return true;
     });
     EXPECT_EQ(Seen, 1);

@@ -5,6 +5,8 @@
 
 #include "platform/components/Exception.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -143,15 +145,10 @@ TEST_P(PxProtectedFaults, RaiseNamingTheFileAndTheFault)
     // one block of 4 KiB after a header of 2 KiB; the memo in a shared block
     PxWriteTable(Path, Info, {{1, QStringLiteral("x").repeated(300)}});
     GetParam().Damage(Dir.path());
-    try {
-        TPxReader Reader(Path);
-        Reader.ReadAll();
-        FAIL() << "no error";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message)
-                                   .replace(QStringLiteral("%1"), QDir::toNativeSeparators(Path))
-                                   .replace(QStringLiteral("%2"), QDir::toNativeSeparators(MbPath)));
-    }
+    EXPECT_ERROR(TPxReader(Path).ReadAll(), EDatabaseError,
+                 QString::fromUtf8(GetParam().Message)
+                     .replace(QStringLiteral("%1"), QDir::toNativeSeparators(Path))
+                     .replace(QStringLiteral("%2"), QDir::toNativeSeparators(MbPath)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,8 @@
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TScriptedInteraction.h"
 
+#include "support/QtPrinters.h"
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -29,16 +31,6 @@
 #include <climits>
 #include <memory>
 #include <vector>
-#include <ostream>
-
-void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
-void PrintTo(const QStringList& AList, std::ostream* AOut)
-{
-    *AOut << '{';
-    for (const QString& S : AList)
-        *AOut << " \"" << S.toStdString() << '"';
-    *AOut << " }";
-}
 
 namespace {
 
