@@ -417,7 +417,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     Stamp.MemoSize = MemoPath.isEmpty() ? -1 : Memo.size();
     Stamp.MemoModified = MemoPath.isEmpty() ? 0 : Memo.lastModified().toMSecsSinceEpoch();
     auto It = FTables.find(Key);
-    if (It != FTables.end() && It->Size == Stamp.Size && It->Modified == Stamp.Modified
+    if (It != FTables.end() && !It->Reload && It->Size == Stamp.Size && It->Modified == Stamp.Modified
         && It->MemoSize == Stamp.MemoSize && It->MemoModified == Stamp.MemoModified)
         return It->SqlName;
 
@@ -598,7 +598,7 @@ void TSqlConnection::Forget(const QString& APath)
     const QString Key = QFileInfo(APath).absoluteFilePath().toLower();
     auto It = FTables.find(Key);
     if (It != FTables.end())
-        It->Size = -2; // differs from every real size: the next use loads it again
+        It->Reload = true;
 }
 
 sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
@@ -779,7 +779,7 @@ bool TSqlConnection::FillRead(const QStringList& ATables)
             FillTable(T, Wanted);
         } else if (More) {
             // Made again with the wider set: the statement is compiled anew.
-            T.Size = -2;
+            T.Reload = true;
             T.Wanted = Wanted;
             Again = true;
         }

@@ -146,6 +146,9 @@ private:
         QList<bool> Wanted;      // columns that hold values (the others are NULL)
         bool Filled = false;     // the records are in
         QString ScanName;        // its scan source, once made
+        // Whatever its stamps say, the next use loads it again (a table of
+        // the database wrote the file, or a statement reads more columns).
+        bool Reload = false;
     };
     class TInternal; // lets the connection's own statements past the authorizer
     static int Progress(void* AThis);
