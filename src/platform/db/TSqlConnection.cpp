@@ -362,7 +362,11 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
 
 void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
 {
-    const int Primary = ARc & 0xFF;
+    // The connection's last code says more than the one returned (a step
+    // returns the primary code only); the two agree on the primary part.
+    const int Extended = sqlite3_extended_errcode(FDb);
+    const int Code = (Extended & 0xFF) == (ARc & 0xFF) ? Extended : ARc;
+    const int Primary = Code & 0xFF;
     if (Primary == SQLITE_INTERRUPT) {
         if (FStop == TStop::Time)
             throw EDatabaseError(QStringLiteral("Statement stopped: it ran longer than %1 s").arg(FTimeLimit));
@@ -371,7 +375,7 @@ void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
     if (Primary == SQLITE_NOMEM || Primary == SQLITE_TOOBIG)
         throw EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(FMemoryLimit));
     const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(Code)) : Msg));
 }
 
 void TSqlConnection::RaiseScanFailure()
@@ -611,8 +615,8 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     FReads.clear();
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
-        const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
-        if (Rc == SQLITE_AUTH || !FDenied.isEmpty())
+        const int Code = sqlite3_extended_errcode(FDb);
+        if ((Code & 0xFF) == SQLITE_AUTH || !FDenied.isEmpty())
             RaiseError(Rc, QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)")
                                .arg(FDenied.isEmpty() ? QStringLiteral("refused") : FDenied));
         // SQLite may fail such a statement before asking the authorizer
@@ -628,14 +632,20 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
         if (Writing.contains(First))
             throw EDatabaseError(
                 QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)").arg(First));
+        // Limits, a cancel, a missing collation: by the code.
+        if (Code != SQLITE_ERROR)
+            RaiseError(Code, QStringLiteral("Invalid statement"));
+        // A plain SQLITE_ERROR is every kind of mistake in the text (SQLite
+        // gives them no codes of their own); its message names the kind.
+        const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
         if (Msg.startsWith(QLatin1String("no such column")))
-            RaiseError(Rc, QStringLiteral("Unknown column in statement"));
+            RaiseError(Code, QStringLiteral("Unknown column in statement"));
         if (Msg.contains(QLatin1String("syntax error")) || Msg.contains(QLatin1String("incomplete input"))
             || Msg.contains(QLatin1String("unrecognized token")))
-            RaiseError(Rc, QStringLiteral("Syntax error in statement"));
+            RaiseError(Code, QStringLiteral("Syntax error in statement"));
         if (Msg.startsWith(QLatin1String("no such table")))
-            RaiseError(Rc, QStringLiteral("Table does not exist"));
-        RaiseError(Rc, QStringLiteral("Invalid statement"));
+            RaiseError(Code, QStringLiteral("Table does not exist"));
+        RaiseError(Code, QStringLiteral("Invalid statement"));
     }
     if (!Stmt)
         throw EDatabaseError(QStringLiteral("Invalid statement: the statement is empty"));
