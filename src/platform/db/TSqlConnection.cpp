@@ -588,6 +588,65 @@ bool TSqlConnection::ScansOnce(const QString& AText)
     return Scans == 1;
 }
 
+bool TSqlConnection::IndexJoins(const QStringList& ATables, const QString& AText)
+{
+    TInternal Internal(this);
+    const QByteArray Plan = "EXPLAIN QUERY PLAN " + AText.toUtf8();
+    sqlite3_stmt* Stmt = nullptr;
+    if (sqlite3_prepare_v2(FDb, Plan.constData(), int(Plan.size()), &Stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(Stmt);
+        return false;
+    }
+    // "SEARCH f USING AUTOMATIC [PARTIAL ][COVERING ]INDEX (a=? AND b=?)":
+    // the plan names the table by its alias, so every table of the statement
+    // that has those columns loaded gets the index.
+    QList<QStringList> Wanted;
+    while (sqlite3_step(Stmt) == SQLITE_ROW) {
+        const QString Detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 3)));
+        const int At = Detail.indexOf(QLatin1String(" USING AUTOMATIC "));
+        const int Open = At < 0 ? -1 : Detail.indexOf(QLatin1String("INDEX ("), At);
+        const int Close = Open < 0 ? -1 : Detail.indexOf(QLatin1Char(')'), Open);
+        if (Close < 0)
+            continue;
+        QStringList Columns;
+        const int From = Open + 7;
+        for (const QString& Term : Detail.mid(From, Close - From).split(QLatin1String(" AND "))) {
+            int End = 0;
+            while (End < Term.size() && !QStringLiteral("=<>").contains(Term.at(End)))
+                ++End;
+            Columns.append(Term.left(End));
+        }
+        if (!Columns.isEmpty() && !Wanted.contains(Columns))
+            Wanted.append(Columns);
+    }
+    sqlite3_finalize(Stmt);
+    bool Built = false;
+    for (const QStringList& Columns : std::as_const(Wanted))
+        for (TLoaded& T : FTables) {
+            if (!T.Filled || !ATables.contains(T.SqlName) || T.Indexes.contains(Columns))
+                continue;
+            QStringList Names;
+            for (const QString& C : Columns) {
+                const auto Found = std::find_if(T.Columns.cbegin(), T.Columns.cend(), [&](const QString& N) {
+                    return N.compare(C, Qt::CaseInsensitive) == 0;
+                });
+                if (Found == T.Columns.cend() || !T.Wanted.at(int(Found - T.Columns.cbegin())))
+                    break;
+                Names.append(QuoteIdent(*Found));
+            }
+            if (Names.size() != Columns.size())
+                continue;
+            // A file name holds no "/": the name is no table's.
+            const QString Name = QStringLiteral("%1/index%2").arg(T.SqlName).arg(T.Indexes.size() + 1);
+            T.Indexes.append(Columns);
+            Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(QuoteIdent(Name), QuoteIdent(T.SqlName), Names.join(QLatin1Char(',')))
+                     .toUtf8());
+            Built = true;
+        }
+    return Built;
+}
+
 void TSqlConnection::DropStale()
 {
     for (int I = int(FStale.size()) - 1; I >= 0; --I) {
@@ -749,6 +808,12 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         bool Again = false;
         try {
             Again = FillRead(Resolver.Tables);
+        } catch (...) {
+            sqlite3_finalize(Stmt);
+            throw;
+        }
+        try {
+            Again = Again || IndexJoins(Resolver.Tables, Text);
         } catch (...) {
             sqlite3_finalize(Stmt);
             throw;
