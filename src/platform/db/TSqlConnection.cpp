@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -597,16 +598,15 @@ bool TSqlConnection::IndexJoins(const QStringList& ATables, const QString& AText
         sqlite3_finalize(Stmt);
         return false;
     }
-    // "SEARCH f USING AUTOMATIC [PARTIAL ][COVERING ]INDEX (a=? AND b=?)":
-    // the plan names the table by its alias, so every table of the statement
-    // that has those columns loaded gets the index.
-    QList<QStringList> Wanted;
+    // "SEARCH f USING AUTOMATIC [PARTIAL ][COVERING ]INDEX (a=? AND b=?)",
+    // f the table's alias.
+    QList<QPair<QString, QStringList>> Wanted;
     while (sqlite3_step(Stmt) == SQLITE_ROW) {
         const QString Detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 3)));
         const int At = Detail.indexOf(QLatin1String(" USING AUTOMATIC "));
         const int Open = At < 0 ? -1 : Detail.indexOf(QLatin1String("INDEX ("), At);
         const int Close = Open < 0 ? -1 : Detail.indexOf(QLatin1Char(')'), Open);
-        if (Close < 0)
+        if (Close < 0 || !Detail.startsWith(QLatin1String("SEARCH ")))
             continue;
         QStringList Columns;
         const int From = Open + 7;
@@ -616,35 +616,54 @@ bool TSqlConnection::IndexJoins(const QStringList& ATables, const QString& AText
                 ++End;
             Columns.append(Term.left(End));
         }
-        if (!Columns.isEmpty() && !Wanted.contains(Columns))
-            Wanted.append(Columns);
+        Wanted.append({Detail.mid(7, At - 7), Columns});
     }
     sqlite3_finalize(Stmt);
+    if (Wanted.isEmpty())
+        return false;
+    QList<TLoaded*> Tables;
+    for (TLoaded& T : FTables)
+        if (T.Filled && ATables.contains(T.SqlName))
+            Tables.append(&T);
     bool Built = false;
-    for (const QStringList& Columns : std::as_const(Wanted))
-        for (TLoaded& T : FTables) {
-            if (!T.Filled || !ATables.contains(T.SqlName) || T.Indexes.contains(Columns))
-                continue;
-            QStringList Names;
-            for (const QString& C : Columns) {
-                const auto Found = std::find_if(T.Columns.cbegin(), T.Columns.cend(), [&](const QString& N) {
-                    return N.compare(C, Qt::CaseInsensitive) == 0;
-                });
-                if (Found == T.Columns.cend() || !T.Wanted.at(int(Found - T.Columns.cbegin())))
-                    break;
-                Names.append(QuoteIdent(*Found));
-            }
-            if (Names.size() != Columns.size())
-                continue;
-            // A file name holds no "/": the name is no table's.
-            const QString Name = QStringLiteral("%1/index%2").arg(T.SqlName).arg(T.Indexes.size() + 1);
-            T.Indexes.append(Columns);
-            Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(QuoteIdent(Name), QuoteIdent(T.SqlName), Names.join(QLatin1Char(',')))
-                     .toUtf8());
-            Built = true;
+    for (const auto& [Alias, Columns] : std::as_const(Wanted)) {
+        // The table the alias stands for: named so, or so in the text
+        // ("Facturi" F, "Facturi" AS F); failing both, every table with
+        // those columns.
+        QList<TLoaded*> Named;
+        for (TLoaded* T : std::as_const(Tables)) {
+            const QRegularExpression Aliased(QRegularExpression::escape(QuoteIdent(T->SqlName)) + QLatin1String("\\s+(AS\\s+)?")
+                                                 + QRegularExpression::escape(Alias) + QLatin1String("\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+            if (T->SqlName.compare(Alias, Qt::CaseInsensitive) == 0 || AText.contains(Aliased))
+                Named.append(T);
         }
+        for (TLoaded* T : Named.isEmpty() ? Tables : Named)
+            Built = IndexColumns(*T, Columns) || Built;
+    }
     return Built;
+}
+
+bool TSqlConnection::IndexColumns(TLoaded& ATable, const QStringList& AColumns)
+{
+    if (AColumns.isEmpty() || ATable.Indexes.contains(AColumns))
+        return false;
+    QStringList Names;
+    for (const QString& C : AColumns) {
+        const auto Found = std::find_if(ATable.Columns.cbegin(), ATable.Columns.cend(),
+                                        [&](const QString& N) { return N.compare(C, Qt::CaseInsensitive) == 0; });
+        if (Found == ATable.Columns.cend() || !ATable.Wanted.at(int(Found - ATable.Columns.cbegin())))
+            return false;
+        Names.append(QuoteIdent(*Found));
+    }
+    // A file name holds no "/": the name is no table's.
+    const QString Name = QStringLiteral("%1/index%2").arg(ATable.SqlName).arg(ATable.Indexes.size() + 1);
+    ATable.Indexes.append(AColumns);
+    TInternal Internal(this);
+    Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+             .arg(QuoteIdent(Name), QuoteIdent(ATable.SqlName), Names.join(QLatin1Char(',')))
+             .toUtf8());
+    return true;
 }
 
 void TSqlConnection::DropStale()

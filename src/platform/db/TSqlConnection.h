@@ -174,6 +174,9 @@ private:
     // loaded table instead, kept as long as the table; true when it built
     // one (the statement is then compiled again).
     bool IndexJoins(const QStringList& ATables, const QString& AText);
+    // Indexes AColumns of a loaded table unless done or not all loaded; true
+    // when it built the index.
+    bool IndexColumns(TLoaded& ATable, const QStringList& AColumns);
 
     QString FDirectory;
     mutable std::recursive_mutex FMutex;
