@@ -10,7 +10,7 @@
 // same statement on the SQLite copy, QPdfWriter painting the rows); the best
 // of three runs each, and the ratios.
 //
-//   bench_runner [--keep DIR]
+//   bench_runner [--keep DIR]      (CALVORO_BENCH_BIN: the folder of the programs to time)
 // The data, the definition and the SQLite file are made in a temporary
 // folder first (not timed).
 #include "platform/db/paradox/TParadox.h"
@@ -175,7 +175,8 @@ int main(int argc, char** argv)
         QDir().mkpath(Work);
     }
     const QDir W(Work);
-    const QString Bin = QStringLiteral(CALVORO_BIN_DIR);
+    // CALVORO_BENCH_BIN: another build's programs (to set two builds side by side).
+    const QString Bin = qEnvironmentVariable("CALVORO_BENCH_BIN", QStringLiteral(CALVORO_BIN_DIR));
 
     Out << "making the benchmark data (100 000 customers) in " << Work << Qt::endl;
     if (!QFile::exists(W.filePath(QStringLiteral("data/Clienti.DB")))
