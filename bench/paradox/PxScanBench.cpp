@@ -6,6 +6,8 @@
 // copy of the table (Facturi_Protejat.DB, written once beside it), against
 // the plain scan.
 #include "platform/components/Exception.h"
+#include "platform/db/TSqlConnection.h"
+#include "platform/db/TSqlStatement.h"
 #include "platform/db/paradox/TParadox.h"
 
 #include <QCoreApplication>
@@ -89,6 +91,41 @@ TResult ScanOursRecords(const QString& Path)
         ++R.Records;
         return true;
     });
+    R.Seconds = Timer.nsecsElapsed() / 1e9;
+    return R;
+}
+
+// Our SQL over the file: a fresh connection runs one aggregate that reads
+// every field of every record (through the scan source: the table is not
+// loaded), with the same checksum as the readers.
+TResult ScanSql(const QString& Dir, const QString& FileName)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    QStringList Terms = {QStringLiteral("COUNT(*)")};
+    {
+        TPxReader Reader(Dir + QLatin1Char('/') + FileName);
+        for (const TPxFieldDef& F : Reader.Info().Fields) {
+            const QString C = QLatin1Char('"') + F.Name + QLatin1Char('"');
+            switch (F.Type) {
+            case TPxFieldType::Alpha: Terms << QStringLiteral("TOTAL(LENGTH(%1))").arg(C); break;
+            case TPxFieldType::Date: Terms << QStringLiteral("TOTAL(julianday(%1) + 0.5 - 1721425)").arg(C); break;
+            case TPxFieldType::Time:
+                Terms << QStringLiteral("TOTAL(CAST(strftime('%s', '1970-01-01 ' || %1) AS INTEGER))").arg(C);
+                break;
+            default: Terms << QStringLiteral("TOTAL(%1)").arg(C);
+            }
+        }
+    }
+    Timer.restart(); // the field list is the bench's, not the statement's
+    TSqlConnection Sql(Dir);
+    const auto Stmt = Sql.Prepare(QStringLiteral("SELECT %1 FROM \"%2\"").arg(Terms.join(QStringLiteral(", ")), FileName));
+    TResult R;
+    if (Stmt->Step()) {
+        R.Records = Stmt->Value(0).toLongLong();
+        for (int I = 1; I < Stmt->ColumnCount(); ++I)
+            R.Checksum += Stmt->Value(I).toDouble();
+    }
     R.Seconds = Timer.nsecsElapsed() / 1e9;
     return R;
 }
@@ -214,6 +251,9 @@ int main(int argc, char** argv)
         std::printf("calvoro record view: %8.3f ms  %lld records  checksum %.2f\n", Ours.Seconds * 1e3, Ours.Records, Ours.Checksum);
         const TResult Records = Best(Runs, [&] { return ScanOursRecords(Path); });
         std::printf("calvoro QVariant rows: %6.3f ms  %lld records\n", Records.Seconds * 1e3, Records.Records);
+        const TResult Sql = Best(Runs, [&] { return ScanSql(Dir, QStringLiteral("Facturi.DB")); });
+        std::printf("calvoro SQL aggregate of every field: %8.3f ms  %lld records  checksum %.2f\n", Sql.Seconds * 1e3,
+                    Sql.Records, Sql.Checksum);
         {
             // What a table does on every change: write all its records again.
             TPxReader Reader(Path);
@@ -246,6 +286,9 @@ int main(int argc, char** argv)
         std::printf("pxlib, text not converted: %8.3f ms (ratio calvoro / this: %.2fx)\n", Raw.Seconds * 1e3, Ours.Seconds / Raw.Seconds);
         std::printf("ratio calvoro / pxlib: %.2fx (record view), %.2fx (QVariant rows)\n", Ours.Seconds / Peer.Seconds,
                     Records.Seconds / Peer.Seconds);
+        std::printf("ratio calvoro SQL aggregate / pxlib: %.2fx (goal: at most 0.08x)\n", Sql.Seconds / Peer.Seconds);
+        if (Sql.Records != Peer.Records || qAbs(Sql.Checksum - Peer.Checksum) > 1e-6 * qAbs(Peer.Checksum))
+            std::printf("WARNING: the SQL aggregate and pxlib disagree\n");
         if (Ours.Records != Peer.Records || qAbs(Ours.Checksum - Peer.Checksum) > 1e-6 * qAbs(Peer.Checksum))
             std::printf("WARNING: the readers disagree\n");
 #else

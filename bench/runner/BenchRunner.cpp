@@ -4,7 +4,13 @@
 // file with ".mode csv". Prints both times (the best of seven runs each,
 // taken in turns) and their ratio.
 //
-//   bench_runner [--keep DIR]
+// Then the customer list and the invoices-by-county join to PDF, over the
+// first 10 000 customers (their invoices with them) and over all 100 000,
+// side by side with a bare program (bench_bare_pdf: libsqlite3 running the
+// same statement on the SQLite copy, QPdfWriter painting the rows); the best
+// of three runs each, and the ratios.
+//
+//   bench_runner [--keep DIR]      (CALVORO_BENCH_BIN: the folder of the programs to time)
 // The data, the definition and the SQLite file are made in a temporary
 // folder first (not timed).
 #include "platform/db/paradox/TParadox.h"
@@ -14,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -21,6 +28,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -31,6 +40,13 @@ namespace {
 const char* const ShellStatement =
     "SELECT DISTINCT Clienti.Denumire, Clienti.Judet, Clienti.Localitate, Clienti.Telefon "
     "FROM Clienti Clienti ORDER BY 1, 2, 3, 4;";
+// The invoices-by-county report's statement with its parameters in place.
+const char* const JoinStatement =
+    "SELECT DISTINCT Facturi.Data, Facturi.Nr_Factura, Clienti.Denumire, Clienti.Localitate, "
+    "Facturi.Valoare, Facturi.TVA, Facturi.Total FROM Clienti Clienti, Facturi Facturi "
+    "WHERE (Clienti.Cod_Client = Facturi.Cod_Client) AND Clienti.Judet = 'Cluj' "
+    "AND Facturi.Data >= '2020-01-01' AND Facturi.Data <= '2030-12-31' ORDER BY 1, 2, 3, 4, 5, 6, 7";
+const QStringList JoinParams = {"-p", "Judet=Cluj", "-p", "Data_De_La=2020-01-01", "-p", "Data_Pana_La=2030-12-31"};
 
 bool Run(const QString& Program, const QStringList& Args, const QByteArray& Input = {}, QByteArray* Out = nullptr)
 {
@@ -53,9 +69,7 @@ bool Run(const QString& Program, const QStringList& Args, const QByteArray& Inpu
 
 // Runs the steps in turn, Rounds times, and keeps each one's best time:
 // taking turns keeps a change in the machine's load from favouring either.
-constexpr int Rounds = 7;
-
-std::vector<double> BestInTurns(const std::vector<std::function<bool()>>& Steps)
+std::vector<double> BestInTurns(const std::vector<std::function<bool()>>& Steps, int Rounds = 7)
 {
     std::vector<double> Best(Steps.size(), 1e300);
     for (int R = 0; R < Rounds; ++R)
@@ -69,8 +83,8 @@ std::vector<double> BestInTurns(const std::vector<std::function<bool()>>& Steps)
     return Best;
 }
 
-// The customers table, field for field, as SQLite columns.
-bool WriteSqlite(const QString& DbPath, const QString& TablePath)
+// A Paradox table, field for field, as SQLite columns of the table AName.
+bool WriteSqlite(const QString& DbPath, const QString& TablePath, const QString& AName = QStringLiteral("Clienti"))
 {
     TPxReader Reader(TablePath);
     sqlite3* Db = nullptr;
@@ -81,9 +95,9 @@ bool WriteSqlite(const QString& DbPath, const QString& TablePath)
         Columns.append(QLatin1Char('"') + F.Name + QLatin1Char('"'));
         Marks.append(QStringLiteral("?"));
     }
-    const QByteArray Create = QStringLiteral("CREATE TABLE Clienti (%1)").arg(Columns.join(QStringLiteral(", "))).toUtf8();
+    const QByteArray Create = QStringLiteral("CREATE TABLE %1 (%2)").arg(AName, Columns.join(QStringLiteral(", "))).toUtf8();
     const QByteArray Insert =
-        QStringLiteral("INSERT INTO Clienti VALUES (%1)").arg(Marks.join(QStringLiteral(", "))).toUtf8();
+        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(AName, Marks.join(QStringLiteral(", "))).toUtf8();
     sqlite3_exec(Db, Create.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* Stmt = nullptr;
@@ -113,6 +127,40 @@ bool WriteSqlite(const QString& DbPath, const QString& TablePath)
     return Ok;
 }
 
+// The first ACustomers customers of ASource and their invoices, into ATarget.
+void WriteSubset(const QString& ASource, const QString& ATarget, int ACustomers)
+{
+    QDir().mkpath(ATarget);
+    QSet<qint64> Codes;
+    {
+        TPxReader Reader(ASource + QStringLiteral("/Clienti.DB"));
+        QList<TPxRecord> Kept;
+        Reader.ForEach([&](const TPxRecord& R) {
+            Kept.append(R);
+            return Kept.size() < ACustomers;
+        });
+        int Code = 0;
+        for (int I = 0; I < Reader.Info().Fields.size(); ++I)
+            if (Reader.Info().Fields.at(I).Name == QLatin1String("Cod_Client"))
+                Code = I;
+        for (const TPxRecord& R : std::as_const(Kept))
+            Codes.insert(R.at(Code).toLongLong());
+        PxWriteTable(ATarget + QStringLiteral("/Clienti.DB"), Reader.Info(), Kept);
+    }
+    TPxReader Reader(ASource + QStringLiteral("/Facturi.DB"));
+    int Customer = 0;
+    for (int I = 0; I < Reader.Info().Fields.size(); ++I)
+        if (Reader.Info().Fields.at(I).Name == QLatin1String("Cod_Client"))
+            Customer = I;
+    QList<TPxRecord> Kept;
+    Reader.ForEach([&](const TPxRecord& R) {
+        if (Codes.contains(R.at(Customer).toLongLong()))
+            Kept.append(R);
+        return true;
+    });
+    PxWriteTable(ATarget + QStringLiteral("/Facturi.DB"), Reader.Info(), Kept);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +175,8 @@ int main(int argc, char** argv)
         QDir().mkpath(Work);
     }
     const QDir W(Work);
-    const QString Bin = QStringLiteral(CALVORO_BIN_DIR);
+    // CALVORO_BENCH_BIN: another build's programs (to set two builds side by side).
+    const QString Bin = qEnvironmentVariable("CALVORO_BENCH_BIN", QStringLiteral(CALVORO_BIN_DIR));
 
     Out << "making the benchmark data (100 000 customers) in " << Work << Qt::endl;
     if (!QFile::exists(W.filePath(QStringLiteral("data/Clienti.DB")))
@@ -152,6 +201,11 @@ int main(int argc, char** argv)
     const QString CalvoroCsv = W.filePath(QStringLiteral("calvoro.csv"));
     const QString ShellCsv = W.filePath(QStringLiteral("sqlite3.csv"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's runtime folder, private to the run (Qt warns without one).
+    const QString Runtime = W.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(Runtime);
+    QFile::setPermissions(Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Runtime));
     const auto RunCalvoro = [&] {
         return Run(Bin + QStringLiteral("/calvoro"), {QStringLiteral("run"), Definition, QStringLiteral("--data"),
                                                       W.filePath(QStringLiteral("data")), QStringLiteral("-o"),
@@ -171,6 +225,48 @@ int main(int argc, char** argv)
     };
     Out << QStringLiteral("calvoro run -> CSV   %1 s  (%2 lines)").arg(Calvoro, 0, 'f', 3).arg(Rows(CalvoroCsv)) << Qt::endl;
     Out << QStringLiteral("sqlite3 .mode csv    %1 s  (%2 lines)").arg(Shell, 0, 'f', 3).arg(Rows(ShellCsv)) << Qt::endl;
-    Out << QStringLiteral("ratio                %1x  (goal: at most 2x)").arg(Calvoro / Shell, 0, 'f', 2) << Qt::endl;
+    Out << QStringLiteral("ratio                %1x  (goal: at most 1.2x)").arg(Calvoro / Shell, 0, 'f', 2) << Qt::endl;
+
+    // Reports to PDF beside the bare program, at two sizes.
+    WriteSubset(W.filePath(QStringLiteral("data")), W.filePath(QStringLiteral("data10k")), 10000);
+    const QString Join = W.filePath(QStringLiteral("reports/Facturi_Judet_Perioada.rpt"));
+    const QString OursPdf = W.filePath(QStringLiteral("calvoro.pdf"));
+    const QString BarePdf = W.filePath(QStringLiteral("bare.pdf"));
+    Out << QStringLiteral("report -> PDF         rows   calvoro s   bare s   ratio  (goal: at most 0.25x)") << Qt::endl;
+    for (const auto& [Folder, Size] : {std::pair{QStringLiteral("data10k"), 10000}, std::pair{QStringLiteral("data"), 100000}}) {
+        const QString Db = W.filePath(Folder + QStringLiteral(".sqlite"));
+        QFile::remove(Db);
+        if (!WriteSqlite(Db, W.filePath(Folder + QStringLiteral("/Clienti.DB")))
+            || !WriteSqlite(Db, W.filePath(Folder + QStringLiteral("/Facturi.DB")), QStringLiteral("Facturi"))) {
+            Out << "could not write " << Db << Qt::endl;
+            return 1;
+        }
+        for (const auto& [Name, Report, Params, Statement] :
+             {std::tuple{"customer list", Definition, QStringList(), ShellStatement},
+              std::tuple{"join", Join, JoinParams, JoinStatement}}) {
+            const auto Ours = [&] {
+                return Run(Bin + QStringLiteral("/calvoro"), QStringList{QStringLiteral("run"), Report, QStringLiteral("--data"),
+                                                                         W.filePath(Folder)}
+                                                                 + Params
+                                                                 + QStringList{QStringLiteral("-o"), OursPdf,
+                                                                               QStringLiteral("--no-write-back")});
+            };
+            const auto Bare = [&] {
+                return Run(QStringLiteral(CALVORO_BARE_PDF), {Db, QString::fromUtf8(Statement), BarePdf});
+            };
+            const std::vector<double> T = BestInTurns({Ours, Bare}, 3);
+            if (T[0] < 0 || T[1] < 0) {
+                Out << (T[0] < 0 ? "calvoro run" : "bench_bare_pdf") << " failed" << Qt::endl;
+                return 1;
+            }
+            Out << QStringLiteral("%1 %2 %3 %4 %5x")
+                       .arg(QString::fromLatin1(Name), -14)
+                       .arg(Size, 12)
+                       .arg(T[0], 11, 'f', 3)
+                       .arg(T[1], 8, 'f', 3)
+                       .arg(T[0] / T[1], 7, 'f', 2)
+                << Qt::endl;
+        }
+    }
     return 0;
 }

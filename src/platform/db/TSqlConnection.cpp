@@ -3,6 +3,7 @@
 #include "platform/components/Exception.h"
 #include "platform/db/TAlphaCollation.h"
 #include "platform/db/TSqlDialect.h"
+#include "platform/db/TSqlScanModule.h"
 #include "platform/db/paradox/TParadox.h"
 
 #include <sqlite3.h>
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -43,109 +45,11 @@ private:
 
 namespace {
 
-QString DeclaredType(const TPxFieldDef& F)
-{
-    // The declared type keeps the Paradox kind for the result columns; each
-    // name is chosen so SQLite gives the column the right affinity (TEXT_,
-    // INT_, REAL_, BLOB_).
-    switch (F.Type) {
-    case TPxFieldType::Alpha: return QStringLiteral("TEXT_ALPHA(%1) COLLATE PXALPHA").arg(F.Size);
-    case TPxFieldType::Date: return QStringLiteral("TEXT_DATE");
-    case TPxFieldType::Short: return QStringLiteral("INT_SHORT");
-    case TPxFieldType::Long: return QStringLiteral("INT_LONG");
-    case TPxFieldType::AutoInc: return QStringLiteral("INT_AUTOINC");
-    case TPxFieldType::Money: return QStringLiteral("REAL_MONEY");
-    case TPxFieldType::Number: return QStringLiteral("REAL_NUMBER");
-    case TPxFieldType::Bcd: return QStringLiteral("REAL_BCD(%1)").arg(F.Size);
-    case TPxFieldType::Logical: return QStringLiteral("INT_LOGICAL");
-    case TPxFieldType::Memo: return QStringLiteral("TEXT_MEMO COLLATE PXALPHA");
-    case TPxFieldType::FmtMemo: return QStringLiteral("TEXT_FMTMEMO COLLATE PXALPHA");
-    case TPxFieldType::Blob: return QStringLiteral("BLOB_BLOB");
-    case TPxFieldType::Graphic: return QStringLiteral("BLOB_GRAPHIC");
-    case TPxFieldType::Ole: return QStringLiteral("BLOB_OLE");
-    case TPxFieldType::Bytes: return QStringLiteral("BLOB_BYTES(%1)").arg(F.Size);
-    case TPxFieldType::Time: return QStringLiteral("TEXT_TIME");
-    case TPxFieldType::Timestamp: return QStringLiteral("TEXT_TIMESTAMP");
-    }
-    return QStringLiteral("BLOB");
-}
-
 QString QuoteIdent(const QString& AName)
 {
     QString S = AName;
     S.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + S + QLatin1Char('"');
-}
-
-// Dates, times and timestamps as text that sorts like the value. Written by
-// hand: these run for every value loaded, and printf is the slow part.
-inline char* Put2(char* P, int V)
-{
-    P[0] = char('0' + V / 10 % 10);
-    P[1] = char('0' + V % 10);
-    return P + 2;
-}
-
-int FormatDate(char* Buf, const QDate& D)
-{
-    int Y = 0, M = 0, Day = 0;
-    D.getDate(&Y, &M, &Day);
-    if (Y < 0 || Y > 9999)
-        return std::snprintf(Buf, 16, "%04d-%02d-%02d", Y, M, Day);
-    char* P = Put2(Put2(Buf, Y / 100), Y % 100);
-    *P++ = '-';
-    P = Put2(P, M);
-    *P++ = '-';
-    P = Put2(P, Day);
-    return int(P - Buf);
-}
-
-int FormatTime(char* Buf, const QTime& T)
-{
-    char* P = Put2(Buf, T.hour());
-    *P++ = ':';
-    P = Put2(P, T.minute());
-    *P++ = ':';
-    P = Put2(P, T.second());
-    if (const int Ms = T.msec()) {
-        *P++ = '.';
-        *P++ = char('0' + Ms / 100);
-        P = Put2(P, Ms % 100);
-    }
-    return int(P - Buf);
-}
-
-// UTF-16 to UTF-8 into a reused buffer. A lone surrogate (no code page
-// decodes to one) becomes U+FFFD.
-void ToUtf8(const QString& S, std::string& Out)
-{
-    Out.resize(size_t(S.size()) * 3); // the most a UTF-16 unit takes
-    char* O = Out.data();
-    const char16_t* P = reinterpret_cast<const char16_t*>(S.utf16());
-    const char16_t* End = P + S.size();
-    while (P < End) {
-        char32_t C = *P++;
-        if (C < 0x80) {
-            *O++ = char(C);
-            continue;
-        }
-        if (C >= 0xD800 && C <= 0xDBFF && P < End && *P >= 0xDC00 && *P <= 0xDFFF)
-            C = 0x10000 + ((C - 0xD800) << 10) + (char32_t(*P++) - 0xDC00);
-        else if (C >= 0xD800 && C <= 0xDFFF)
-            C = 0xFFFD;
-        if (C < 0x800) {
-            *O++ = char(0xC0 | (C >> 6));
-        } else if (C < 0x10000) {
-            *O++ = char(0xE0 | (C >> 12));
-            *O++ = char(0x80 | ((C >> 6) & 0x3F));
-        } else {
-            *O++ = char(0xF0 | (C >> 18));
-            *O++ = char(0x80 | ((C >> 12) & 0x3F));
-            *O++ = char(0x80 | ((C >> 6) & 0x3F));
-        }
-        *O++ = char(0x80 | (C & 0x3F));
-    }
-    Out.resize(size_t(O - Out.data()));
 }
 
 // True when the file AName names, taken from the folder ARoot, resolves
@@ -255,210 +159,6 @@ QString ActionName(int AAction, const char* A, const char* B)
     return QStringLiteral("action %1").arg(AAction);
 }
 
-
-// The value of one field, in the loaded table's form (see the header).
-void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
-{
-    if (R.IsNull(C))
-        return; // NULL
-    char Buf[40];
-    switch (TPxFieldType(Types.at(C))) {
-    case TPxFieldType::Alpha:
-    case TPxFieldType::Memo:
-    case TPxFieldType::FmtMemo: {
-        // As UTF-8, the database's own encoding.
-        std::string& U = Utf8[size_t(C)];
-        if (!R.AsUtf8(C, U))
-            ToUtf8(R.AsString(C), U);
-        sqlite3_result_text(Ctx, U.data(), int(U.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case TPxFieldType::Short:
-    case TPxFieldType::Long:
-    case TPxFieldType::AutoInc:
-        sqlite3_result_int64(Ctx, R.AsInt(C));
-        break;
-    case TPxFieldType::Logical:
-        sqlite3_result_int(Ctx, R.AsBool(C) ? 1 : 0);
-        break;
-    case TPxFieldType::Money:
-    case TPxFieldType::Number:
-    case TPxFieldType::Bcd:
-        sqlite3_result_double(Ctx, R.AsDouble(C));
-        break;
-    case TPxFieldType::Date:
-        sqlite3_result_text(Ctx, Buf, FormatDate(Buf, R.AsDate(C)), SQLITE_TRANSIENT);
-        break;
-    case TPxFieldType::Time:
-        sqlite3_result_text(Ctx, Buf, FormatTime(Buf, R.AsTime(C)), SQLITE_TRANSIENT);
-        break;
-    case TPxFieldType::Timestamp: {
-        const QDateTime Dt = R.AsDateTime(C);
-        int N = FormatDate(Buf, Dt.date());
-        Buf[N++] = ' ';
-        N += FormatTime(Buf + N, Dt.time());
-        sqlite3_result_text(Ctx, Buf, N, SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray B = R.AsBytes(C);
-        sqlite3_result_blob(Ctx, B.constData(), int(B.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    }
-}
-
-// "pxscan": a virtual table over the records of one Paradox file, declared
-// like its loaded table; created by the connection as
-// temp."<table>/scan<n>" USING pxscan(<n>), n naming its TScanSource. Both
-// the statements that read the file straight and the loading of the table
-// read through it.
-struct TScanSource {
-    std::unique_ptr<TPxReader> Reader;
-    std::vector<TPxRecordView> Records;
-    QList<int> Types;        // TPxFieldType of each field
-    QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
-};
-
-} // namespace
-
-struct TSqlConnection::TScans {
-    std::map<int, std::shared_ptr<TScanSource>> Sources;
-    int Next = 1;
-    std::exception_ptr Failure;     // raised by a field's decoding
-    std::vector<std::string> Utf8;  // decoding buffers, one per field
-};
-
-namespace {
-
-struct TScanTab {
-    sqlite3_vtab Base{};
-    TSqlConnection::TScans* Scans = nullptr;
-    std::shared_ptr<TScanSource> Source;
-    int Id = 0;
-};
-
-struct TScanCursor {
-    sqlite3_vtab_cursor Base{};
-    TScanTab* Tab = nullptr;
-    size_t Row = 0;
-};
-
-int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Err)
-{
-    auto* Scans = static_cast<TSqlConnection::TScans*>(Aux);
-    const int Id = Argc > 3 ? std::atoi(Argv[3]) : 0;
-    const auto It = Scans->Sources.find(Id);
-    if (It == Scans->Sources.end()) {
-        *Err = sqlite3_mprintf("no such scan source");
-        return SQLITE_ERROR;
-    }
-    const int Rc = sqlite3_declare_vtab(Db, It->second->Declaration.constData());
-    if (Rc != SQLITE_OK)
-        return Rc;
-    auto* Tab = new TScanTab;
-    Tab->Scans = Scans;
-    Tab->Source = It->second;
-    Tab->Id = Id;
-    *Out = &Tab->Base;
-    return SQLITE_OK;
-}
-
-int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
-{
-    // A full scan in record order: nothing is looked up.
-    const auto Rows = double(reinterpret_cast<TScanTab*>(Tab)->Source->Records.size());
-    Info->estimatedCost = Rows + 1;
-    Info->estimatedRows = sqlite3_int64(Rows);
-    return SQLITE_OK;
-}
-
-int ScanDisconnect(sqlite3_vtab* Tab)
-{
-    delete reinterpret_cast<TScanTab*>(Tab);
-    return SQLITE_OK;
-}
-
-int ScanDestroy(sqlite3_vtab* Tab)
-{
-    auto* T = reinterpret_cast<TScanTab*>(Tab);
-    T->Scans->Sources.erase(T->Id);
-    delete T;
-    return SQLITE_OK;
-}
-
-int ScanOpen(sqlite3_vtab* Tab, sqlite3_vtab_cursor** Out)
-{
-    auto* C = new TScanCursor;
-    C->Tab = reinterpret_cast<TScanTab*>(Tab);
-    *Out = &C->Base;
-    return SQLITE_OK;
-}
-
-int ScanClose(sqlite3_vtab_cursor* Cur)
-{
-    delete reinterpret_cast<TScanCursor*>(Cur);
-    return SQLITE_OK;
-}
-
-int ScanFilter(sqlite3_vtab_cursor* Cur, int, const char*, int, sqlite3_value**)
-{
-    reinterpret_cast<TScanCursor*>(Cur)->Row = 0;
-    return SQLITE_OK;
-}
-
-int ScanNext(sqlite3_vtab_cursor* Cur)
-{
-    ++reinterpret_cast<TScanCursor*>(Cur)->Row;
-    return SQLITE_OK;
-}
-
-int ScanEof(sqlite3_vtab_cursor* Cur)
-{
-    auto* C = reinterpret_cast<TScanCursor*>(Cur);
-    return C->Row >= C->Tab->Source->Records.size();
-}
-
-int ScanRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
-{
-    *Out = sqlite3_int64(reinterpret_cast<TScanCursor*>(Cur)->Row) + 1;
-    return SQLITE_OK;
-}
-
-int ScanColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
-{
-    auto* C = reinterpret_cast<TScanCursor*>(Cur);
-    const TScanSource& S = *C->Tab->Source;
-    TSqlConnection::TScans& Scans = *C->Tab->Scans;
-    if (Scans.Utf8.size() < size_t(S.Types.size()))
-        Scans.Utf8.resize(size_t(S.Types.size()));
-    // A memo's .MB may fail to read: no exception may cross SQLite.
-    try {
-        PxResult(Ctx, S.Types, Scans.Utf8, S.Records[C->Row], Column);
-    } catch (...) {
-        Scans.Failure = std::current_exception();
-        sqlite3_result_error(Ctx, "the table could not be read", -1);
-        return SQLITE_ERROR;
-    }
-    return SQLITE_OK;
-}
-
-const sqlite3_module PxScanModule = {
-    /* iVersion */ 0,
-    ScanConnect, // xCreate
-    ScanConnect,
-    ScanBestIndex,
-    ScanDisconnect,
-    ScanDestroy,
-    ScanOpen,
-    ScanClose,
-    ScanFilter,
-    ScanNext,
-    ScanEof,
-    ScanColumn,
-    ScanRowid,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
 
 qint64 NowMs()
 {
@@ -591,7 +291,7 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(FDb, SQLITE_LIMIT_ATTACHED, 0);
     TAlphaCollation::Register(FDb);
-    sqlite3_create_module_v2(FDb, "pxscan", &PxScanModule, FScans.get(), nullptr);
+    sqlite3_create_module_v2(FDb, "pxscan", &SqlScanModule(), FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     sqlite3_progress_handler(FDb, 1000, &TSqlConnection::Progress, this);
     FTimeLimit = DefaultTimeLimit();
@@ -663,7 +363,11 @@ int TSqlConnection::Authorize(void* AThis, int AAction, const char* A, const cha
 
 void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
 {
-    const int Primary = ARc & 0xFF;
+    // The connection's last code says more than the one returned (a step
+    // returns the primary code only); the two agree on the primary part.
+    const int Extended = sqlite3_extended_errcode(FDb);
+    const int Code = (Extended & 0xFF) == (ARc & 0xFF) ? Extended : ARc;
+    const int Primary = Code & 0xFF;
     if (Primary == SQLITE_INTERRUPT) {
         if (FStop == TStop::Time)
             throw EDatabaseError(QStringLiteral("Statement stopped: it ran longer than %1 s").arg(FTimeLimit));
@@ -672,7 +376,7 @@ void TSqlConnection::RaiseError(int ARc, const QString& AWords) const
     if (Primary == SQLITE_NOMEM || Primary == SQLITE_TOOBIG)
         throw EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(FMemoryLimit));
     const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(ARc)) : Msg));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(AWords, Msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(Code)) : Msg));
 }
 
 void TSqlConnection::RaiseScanFailure()
@@ -718,7 +422,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     Stamp.MemoSize = MemoPath.isEmpty() ? -1 : Memo.size();
     Stamp.MemoModified = MemoPath.isEmpty() ? 0 : Memo.lastModified().toMSecsSinceEpoch();
     auto It = FTables.find(Key);
-    if (It != FTables.end() && It->Size == Stamp.Size && It->Modified == Stamp.Modified
+    if (It != FTables.end() && !It->Reload && It->Size == Stamp.Size && It->Modified == Stamp.Modified
         && It->MemoSize == Stamp.MemoSize && It->MemoModified == Stamp.MemoModified)
         return It->SqlName;
 
@@ -750,7 +454,7 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     QStringList Defs;
     for (const TPxFieldDef& F : Px.Fields) {
         Stamp.Columns.append(F.Name);
-        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + DeclaredType(F));
+        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + SqlDeclaredType(F));
     }
     if (Defs.isEmpty())
         throw EDatabaseError(QStringLiteral("Table \"%1\" has no fields").arg(AFileName));
@@ -833,7 +537,7 @@ QString TSqlConnection::ScanOf(const QString& ASqlName)
                                  .arg(QFileInfo(T->Path).fileName()));
     QStringList Defs;
     for (const TPxFieldDef& F : Px.Fields) {
-        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + DeclaredType(F));
+        Defs.append(QuoteIdent(F.Name) + QLatin1Char(' ') + SqlDeclaredType(F));
         Source->Types.append(int(F.Type));
     }
     Source->Declaration = QStringLiteral("CREATE TABLE x(%1)").arg(Defs.join(QStringLiteral(", "))).toUtf8();
@@ -885,6 +589,83 @@ bool TSqlConnection::ScansOnce(const QString& AText)
     return Scans == 1;
 }
 
+bool TSqlConnection::IndexJoins(const QStringList& ATables, const QString& AText)
+{
+    TInternal Internal(this);
+    const QByteArray Plan = "EXPLAIN QUERY PLAN " + AText.toUtf8();
+    sqlite3_stmt* Stmt = nullptr;
+    if (sqlite3_prepare_v2(FDb, Plan.constData(), int(Plan.size()), &Stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(Stmt);
+        return false;
+    }
+    // "SEARCH f USING AUTOMATIC [PARTIAL ][COVERING ]INDEX (a=? AND b=?)",
+    // f the table's alias.
+    QList<QPair<QString, QStringList>> Wanted;
+    while (sqlite3_step(Stmt) == SQLITE_ROW) {
+        const QString Detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 3)));
+        const int At = Detail.indexOf(QLatin1String(" USING AUTOMATIC "));
+        const int Open = At < 0 ? -1 : Detail.indexOf(QLatin1String("INDEX ("), At);
+        const int Close = Open < 0 ? -1 : Detail.indexOf(QLatin1Char(')'), Open);
+        if (Close < 0 || !Detail.startsWith(QLatin1String("SEARCH ")))
+            continue;
+        QStringList Columns;
+        const int From = Open + 7;
+        for (const QString& Term : Detail.mid(From, Close - From).split(QLatin1String(" AND "))) {
+            int End = 0;
+            while (End < Term.size() && !QStringLiteral("=<>").contains(Term.at(End)))
+                ++End;
+            Columns.append(Term.left(End));
+        }
+        Wanted.append({Detail.mid(7, At - 7), Columns});
+    }
+    sqlite3_finalize(Stmt);
+    if (Wanted.isEmpty())
+        return false;
+    QList<TLoaded*> Tables;
+    for (TLoaded& T : FTables)
+        if (T.Filled && ATables.contains(T.SqlName))
+            Tables.append(&T);
+    bool Built = false;
+    for (const auto& [Alias, Columns] : std::as_const(Wanted)) {
+        // The table the alias stands for: named so, or so in the text
+        // ("Facturi" F, "Facturi" AS F); failing both, every table with
+        // those columns.
+        QList<TLoaded*> Named;
+        for (TLoaded* T : std::as_const(Tables)) {
+            const QRegularExpression Aliased(QRegularExpression::escape(QuoteIdent(T->SqlName)) + QLatin1String("\\s+(AS\\s+)?")
+                                                 + QRegularExpression::escape(Alias) + QLatin1String("\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+            if (T->SqlName.compare(Alias, Qt::CaseInsensitive) == 0 || AText.contains(Aliased))
+                Named.append(T);
+        }
+        for (TLoaded* T : Named.isEmpty() ? Tables : Named)
+            Built = IndexColumns(*T, Columns) || Built;
+    }
+    return Built;
+}
+
+bool TSqlConnection::IndexColumns(TLoaded& ATable, const QStringList& AColumns)
+{
+    if (AColumns.isEmpty() || ATable.Indexes.contains(AColumns))
+        return false;
+    QStringList Names;
+    for (const QString& C : AColumns) {
+        const auto Found = std::find_if(ATable.Columns.cbegin(), ATable.Columns.cend(),
+                                        [&](const QString& N) { return N.compare(C, Qt::CaseInsensitive) == 0; });
+        if (Found == ATable.Columns.cend() || !ATable.Wanted.at(int(Found - ATable.Columns.cbegin())))
+            return false;
+        Names.append(QuoteIdent(*Found));
+    }
+    // A file name holds no "/": the name is no table's.
+    const QString Name = QStringLiteral("%1/index%2").arg(ATable.SqlName).arg(ATable.Indexes.size() + 1);
+    ATable.Indexes.append(AColumns);
+    TInternal Internal(this);
+    Exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+             .arg(QuoteIdent(Name), QuoteIdent(ATable.SqlName), Names.join(QLatin1Char(',')))
+             .toUtf8());
+    return true;
+}
+
 void TSqlConnection::DropStale()
 {
     for (int I = int(FStale.size()) - 1; I >= 0; --I) {
@@ -899,7 +680,7 @@ void TSqlConnection::Forget(const QString& APath)
     const QString Key = QFileInfo(APath).absoluteFilePath().toLower();
     auto It = FTables.find(Key);
     if (It != FTables.end())
-        It->Size = -2; // differs from every real size: the next use loads it again
+        It->Reload = true;
 }
 
 sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
@@ -912,8 +693,8 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
     FReads.clear();
     const int Rc = sqlite3_prepare_v2(FDb, Utf8.constData(), int(Utf8.size()), &Stmt, &Tail);
     if (Rc != SQLITE_OK) {
-        const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
-        if (Rc == SQLITE_AUTH || !FDenied.isEmpty())
+        const int Code = sqlite3_extended_errcode(FDb);
+        if ((Code & 0xFF) == SQLITE_AUTH || !FDenied.isEmpty())
             RaiseError(Rc, QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)")
                                .arg(FDenied.isEmpty() ? QStringLiteral("refused") : FDenied));
         // SQLite may fail such a statement before asking the authorizer
@@ -929,14 +710,20 @@ sqlite3_stmt* TSqlConnection::Compile(const QString& ASql, bool ACheckTail)
         if (Writing.contains(First))
             throw EDatabaseError(
                 QStringLiteral("Statement not allowed: %1 (only statements that read data can be run)").arg(First));
+        // Limits, a cancel, a missing collation: by the code.
+        if (Code != SQLITE_ERROR)
+            RaiseError(Code, QStringLiteral("Invalid statement"));
+        // A plain SQLITE_ERROR is every kind of mistake in the text (SQLite
+        // gives them no codes of their own); its message names the kind.
+        const QString Msg = QString::fromUtf8(sqlite3_errmsg(FDb));
         if (Msg.startsWith(QLatin1String("no such column")))
-            RaiseError(Rc, QStringLiteral("Unknown column in statement"));
+            RaiseError(Code, QStringLiteral("Unknown column in statement"));
         if (Msg.contains(QLatin1String("syntax error")) || Msg.contains(QLatin1String("incomplete input"))
             || Msg.contains(QLatin1String("unrecognized token")))
-            RaiseError(Rc, QStringLiteral("Syntax error in statement"));
+            RaiseError(Code, QStringLiteral("Syntax error in statement"));
         if (Msg.startsWith(QLatin1String("no such table")))
-            RaiseError(Rc, QStringLiteral("Table does not exist"));
-        RaiseError(Rc, QStringLiteral("Invalid statement"));
+            RaiseError(Code, QStringLiteral("Table does not exist"));
+        RaiseError(Code, QStringLiteral("Invalid statement"));
     }
     if (!Stmt)
         throw EDatabaseError(QStringLiteral("Invalid statement: the statement is empty"));
@@ -1044,6 +831,12 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
             sqlite3_finalize(Stmt);
             throw;
         }
+        try {
+            Again = Again || IndexJoins(Resolver.Tables, Text);
+        } catch (...) {
+            sqlite3_finalize(Stmt);
+            throw;
+        }
         if (!Again)
             return std::unique_ptr<TSqlStatement>(new TSqlStatement(this, Stmt, R.Params, Text));
         sqlite3_finalize(Stmt);
@@ -1080,7 +873,7 @@ bool TSqlConnection::FillRead(const QStringList& ATables)
             FillTable(T, Wanted);
         } else if (More) {
             // Made again with the wider set: the statement is compiled anew.
-            T.Size = -2;
+            T.Reload = true;
             T.Wanted = Wanted;
             Again = true;
         }

@@ -146,6 +146,10 @@ private:
         QList<bool> Wanted;      // columns that hold values (the others are NULL)
         bool Filled = false;     // the records are in
         QString ScanName;        // its scan source, once made
+        // Whatever its stamps say, the next use loads it again (a table of
+        // the database wrote the file, or a statement reads more columns).
+        bool Reload = false;
+        QList<QStringList> Indexes; // the column lists indexed for joins
     };
     class TInternal; // lets the connection's own statements past the authorizer
     static int Progress(void* AThis);
@@ -165,6 +169,14 @@ private:
     TLoaded* Find(const QString& ASqlName);
     // True when the compiled text reads its scan source at one place only.
     bool ScansOnce(const QString& AText);
+    // Where the plan of the compiled text would build an automatic index on
+    // a table of ATables (SQLite names) for a join, builds that index on the
+    // loaded table instead, kept as long as the table; true when it built
+    // one (the statement is then compiled again).
+    bool IndexJoins(const QStringList& ATables, const QString& AText);
+    // Indexes AColumns of a loaded table unless done or not all loaded; true
+    // when it built the index.
+    bool IndexColumns(TLoaded& ATable, const QStringList& AColumns);
 
     QString FDirectory;
     mutable std::recursive_mutex FMutex;

@@ -325,6 +325,30 @@ TEST_F(QueryStatements, TableLoadedAgainWhenItsFileChanges)
     EXPECT_EQ(Rows(*Q), QStringList({"3"}));
 }
 
+// A join on an alpha column looks its rows up by the column's collation
+// (cedilla and comma below are one letter), on a second run too, and after
+// its file is rewritten reads the new rows.
+TEST_F(QueryStatements, JoinOnAnAlphaColumnMatchesByTheCollationAcrossRunsAndRewrites)
+{
+    const auto Write = [&](const QList<TPxRecord>& ACities) {
+        WritePx(Data() + "/Orase.DB", {PxField("Oras", TPxFieldType::Alpha, 30), PxField("Judet", TPxFieldType::Alpha, 20)},
+                ACities, 1);
+    };
+    Write({{QString::fromUtf8("Iaşi"), "IS"}, {QString::fromUtf8("Braşov"), "BV"}});
+    const QStringList Statement = {"SELECT C.Cod, O.Judet FROM Clienti C, \"Orase.DB\" O WHERE C.Oras = O.Oras ORDER BY C.Cod"};
+    const QStringList Before = {"1|IS", "3|BV"};
+    for (int Run = 0; Run < 2; ++Run) {
+        auto Q = Query("CustomRepDB", Statement);
+        Q->Open();
+        EXPECT_EQ(Rows(*Q), Before) << "run " << Run;
+    }
+    QThread::msleep(20);
+    Write({{QString::fromUtf8("Iași"), "IS"}, {QString::fromUtf8("Bucureşti"), "B"}, {"Cluj", "CJ"}});
+    auto Q = Query("CustomRepDB", Statement);
+    Q->Open();
+    EXPECT_EQ(Rows(*Q), QStringList({"1|IS", "2|B", "4|B"}));
+}
+
 // Tables hold only the columns statements have read; statements run one
 // after another on one connection, each reading others, see every value.
 TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
