@@ -98,12 +98,19 @@ public:
     explicit TWriter(const QString& AConnInfo) : FInfo(AConnInfo)
     {
         FConn = PQconnectdb(AConnInfo.toUtf8().constData());
-        if (PQstatus(FConn) != CONNECTION_OK)
-            Fail(QStringLiteral("Cannot connect to the database server '%1'").arg(AConnInfo),
-                 QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
-        PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
-        Exec("SET client_encoding = 'UTF8'");
-        Exec("SET default_transaction_read_only = off");
+        // A constructor that throws runs no destructor: the connection is
+        // closed here on the way out.
+        try {
+            if (PQstatus(FConn) != CONNECTION_OK)
+                Fail(QStringLiteral("Cannot connect to the database server '%1'").arg(AConnInfo),
+                     QString::fromUtf8(PQerrorMessage(FConn)).trimmed());
+            PQsetNoticeProcessor(FConn, [](void*, const char*) {}, nullptr);
+            Run("SET client_encoding = 'UTF8'");
+            Run("SET default_transaction_read_only = off");
+        } catch (...) {
+            PQfinish(FConn);
+            throw;
+        }
     }
     ~TWriter() { PQfinish(FConn); }
     TWriter(const TWriter&) = delete;
