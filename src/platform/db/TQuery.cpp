@@ -1,6 +1,7 @@
 #include "platform/db/TQuery.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TBoundedQueue.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TPgConnection.h"
 #include "platform/db/TSqlConnection.h"
@@ -11,10 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -49,19 +50,17 @@ public:
     // AHeld: the bytes the query holds already; ALimitMB: what it may hold
     // (0: no limit).
     TReader(TSqlStatement& AStmt, qint64 AHeld, qint64 ALimitMB)
-        : FStmt(AStmt), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this] { Step(); }), FMaker([this] { Make(); })
+        : FStmt(AStmt), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this](std::stop_token Stop) { Step(Stop); }),
+          FMaker([this](std::stop_token Stop) { Make(Stop); })
     {
     }
 
+    // Both threads are asked to stop before either is joined (the members'
+    // destructors join).
     ~TReader()
     {
-        {
-            std::lock_guard Lock(FMutex);
-            FStop = true;
-        }
-        FChanged.notify_all();
-        FStepper.join();
-        FMaker.join();
+        FStepper.request_stop();
+        FMaker.request_stop();
     }
 
     TReader(const TReader&) = delete;
@@ -72,12 +71,10 @@ public:
     // there once.
     bool Take(std::vector<std::vector<QVariant>>& ABatches)
     {
-        std::unique_lock Lock(FMutex);
-        FChanged.wait(Lock, [this] { return !FReady.empty() || FMade; });
-        if (!FReady.empty()) {
-            for (std::vector<QVariant>& B : FReady)
+        std::deque<std::vector<QVariant>> Made = FReady.PopAll();
+        if (!Made.empty()) {
+            for (std::vector<QVariant>& B : Made)
                 ABatches.push_back(std::move(B));
-            FReady.clear();
             return true;
         }
         if (FFailure) {
@@ -93,93 +90,58 @@ private:
     // passing stage, not a second copy of the result.
     static constexpr size_t MaxRawBatches = 8;
 
-    void Step()
+    void Step(std::stop_token Stop)
     {
         // Small batches first, so the first records are there soon; larger
         // ones after, so the hand-over costs little.
         size_t Rows = 64;
-        bool Ended = false;
-        std::exception_ptr Failure;
-        while (!Ended) {
+        for (bool Ended = false; !Ended;) {
             TSqlStatement::TRawRows Batch;
             try {
                 Ended = FStmt.StepRaw(Batch, Rows) < Rows;
             } catch (...) {
-                Failure = std::current_exception();
+                FStepFailure = std::current_exception();
                 Ended = true;
             }
-            {
-                std::unique_lock Lock(FMutex);
-                FChanged.wait(Lock, [this] { return FStop || FOver || FRaw.size() < MaxRawBatches; });
-                if (FStop || FOver)
-                    return;
-                if (!Batch.Empty())
-                    FRaw.push_back(std::move(Batch));
-                FStepped = Ended;
-                FFailure = Failure;
-            }
-            FChanged.notify_all();
+            // Refused once a stop is asked for, or when the values made are
+            // over the limit (the rest is not stepped then).
+            if (!Batch.Empty() && !FRaw.Push(std::move(Batch), Stop))
+                break;
             Rows = std::min<size_t>(Rows * 2, 2048);
         }
+        FRaw.Close(); // FStepFailure is the maker's once it sees this
     }
 
-    void Make()
+    void Make(std::stop_token Stop)
     {
-        for (;;) {
-            TSqlStatement::TRawRows Raw;
-            bool Last = false;
-            {
-                std::unique_lock Lock(FMutex);
-                FChanged.wait(Lock, [this] { return FStop || !FRaw.empty() || FStepped; });
-                if (FStop)
-                    return;
-                if (!FRaw.empty()) {
-                    Raw = std::move(FRaw.front());
-                    FRaw.pop_front();
-                } else
-                    Last = true;
-            }
-            FChanged.notify_all();
-            if (Last)
-                break;
+        while (std::optional<TSqlStatement::TRawRows> Raw = FRaw.Pop(Stop)) {
             std::vector<QVariant> Values;
-            FStmt.MakeValues(Raw, Values);
+            FStmt.MakeValues(*Raw, Values);
             FHeld += HeldBytes(Values.data(), Values.size());
             const bool Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
-            {
-                std::lock_guard Lock(FMutex);
-                FReady.push_back(std::move(Values));
-                if (Over) {
-                    // The rest is not stepped: the query fails there.
-                    FOver = true;
-                    FFailure = std::make_exception_ptr(TooMuchMemory(FLimitMB));
-                }
+            FReady.Push(std::move(Values), Stop);
+            if (Over) {
+                // The rest is not stepped: the query fails there.
+                FFailure = std::make_exception_ptr(TooMuchMemory(FLimitMB));
+                FRaw.Close();
+                FReady.Close();
+                return;
             }
-            FChanged.notify_all();
-            if (Over)
-                break;
         }
-        {
-            std::lock_guard Lock(FMutex);
-            FMade = true;
-        }
-        FChanged.notify_all();
+        if (!Stop.stop_requested())
+            FFailure = FStepFailure;
+        FReady.Close(); // FFailure is the taker's once it sees this
     }
 
     TSqlStatement& FStmt;
-    qint64 FHeld;                               // bytes of the values made (the maker's)
+    qint64 FHeld;                     // bytes of the values made (the maker's)
     const qint64 FLimitMB;
-    bool FOver = false;                         // past the limit: stepping ends
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::deque<TSqlStatement::TRawRows> FRaw;     // stepped, not yet made into values
-    std::vector<std::vector<QVariant>> FReady;  // made, not yet taken
-    std::exception_ptr FFailure;                // where the stepping stopped
-    bool FStepped = false;                      // no row is left to step
-    bool FMade = false;                         // every stepped row is made
-    bool FStop = false;
-    std::thread FStepper; // last: they start once the rest is made
-    std::thread FMaker;
+    std::exception_ptr FStepFailure;  // where the stepping stopped (the stepper's until FRaw closes)
+    std::exception_ptr FFailure;      // what the taker raises at the end (the maker's until FReady closes)
+    TBoundedQueue<TSqlStatement::TRawRows> FRaw{MaxRawBatches}; // stepped, not yet made into values
+    TBoundedQueue<std::vector<QVariant>> FReady{TBoundedQueue<std::vector<QVariant>>::Unbounded}; // made, not yet taken
+    std::jthread FStepper; // last: they start once the rest is made, and stop and join first
+    std::jthread FMaker;
 };
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
