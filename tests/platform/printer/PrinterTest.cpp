@@ -2,6 +2,7 @@
 #include "platform/printer/TPrinter.h"
 #include "platform/printer/TPrinterDescriptionFile.h"
 #include "platform/printer/TPrinterPaper.h"
+#include "support/ExpectError.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -127,12 +128,7 @@ TEST(Printer, SelectsByIndexAndRefusesOutOfRange)
     QString Device, Driver, Port;
     P.GetPrinter(Device, Driver, Port);
     EXPECT_EQ(Device, QStringLiteral("Matrix"));
-    try {
-        P.SetPrinterIndex(2);
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Printer selected is not valid"));
-    }
+    EXPECT_ERROR(P.SetPrinterIndex(2), EInOutError, QStringLiteral("Printer selected is not valid"));
     EXPECT_EQ(P.PrinterIndex(), 1);
 }
 
@@ -147,12 +143,8 @@ TEST(Printer, InformationContextEnumeratesFontsInOrderUntilStopped)
         return F.FaceName != QLatin1String("Arial");
     });
     EXPECT_EQ(Seen, QStringList({QStringLiteral("Roman 10cpi/2/30"), QStringLiteral("Arial/4/18")}));
-    try {
-        P.CreateIC(QStringLiteral("PCL"), QStringLiteral("Nobody"), QString());
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot make an information context for printer \"Nobody\""));
-    }
+    EXPECT_ERROR(P.CreateIC(QStringLiteral("PCL"), QStringLiteral("Nobody"), QString()), EInOutError,
+                 QStringLiteral("Cannot make an information context for printer \"Nobody\""));
 }
 
 TEST(PrinterPaper, IndexesAndCodes)
@@ -218,12 +210,8 @@ class PrinterDescriptionFileErrors : public testing::TestWithParam<TBadFileCase>
 
 TEST_P(PrinterDescriptionFileErrors, NameFileAndLine)
 {
-    try {
-        ParsePrinterDescriptions(QString::fromUtf8(GetParam().Text), QStringLiteral("p.txt"));
-        FAIL() << "no error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Message));
-    }
+    EXPECT_ERROR(ParsePrinterDescriptions(QString::fromUtf8(GetParam().Text), QStringLiteral("p.txt")), EReadError,
+                 QString::fromUtf8(GetParam().Message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,13 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrinterDescriptionFile, MissingFileNamed)
 {
-    try {
-        ReadPrinterDescriptionFile(QStringLiteral("/nonexistent/printers.txt"));
-        FAIL() << "no error";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot open printer description file \"/nonexistent/printers.txt\": "
-                                              "No such file or directory"));
-    }
+    EXPECT_ERROR(ReadPrinterDescriptionFile(QStringLiteral("/nonexistent/printers.txt")), EInOutError,
+                 QStringLiteral("Cannot open printer description file \"/nonexistent/printers.txt\": "
+                                "No such file or directory"));
 }
 
 TEST(PrinterObject, MadeFromTheSettingWhenSet)

@@ -2,6 +2,7 @@
 #include "platform/registry/TRegistry.h"
 #include "platform/registry/TRegistryStore_p.h"
 
+#include "support/ExpectError.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -149,12 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_TRUE(R.OpenKey(Catalogue, true));
                            R.CloseKey();
                            ASSERT_TRUE(R.OpenKeyReadOnly(Catalogue));
-                           try {
-                               R.WriteString(QStringLiteral("ReportDef"), QStringLiteral("x"));
-                               ADD_FAILURE() << "no error";
-                           } catch (const ERegistryException& E) {
-                               EXPECT_EQ(Text(E.Message()), "Failed to set data for 'ReportDef'");
-                           }
+                           EXPECT_ERROR(R.WriteString(QStringLiteral("ReportDef"), QStringLiteral("x")),
+                                        ERegistryException, "Failed to set data for 'ReportDef'");
                        }},
         TSemanticsCase{"TextsRoundTrip",
                        [](TRegistry& R) {
@@ -205,12 +202,7 @@ TEST_F(RegistryFile, ReadsWhatRegeditWritesAndKeepsOtherValueTypes)
     ASSERT_TRUE(Reg.OpenKey(Catalogue + "Facturi", false));
     EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("ReportDef"))), "D:\\rap\\facturi.rpt");
     EXPECT_EQ(Text(Reg.ReadString(QStringLiteral("Expand"))), "%A%");
-    try {
-        Reg.ReadString(QStringLiteral("Count"));
-        ADD_FAILURE() << "no error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(Text(E.Message()), "Invalid data type for 'Count'");
-    }
+    EXPECT_ERROR(Reg.ReadString(QStringLiteral("Count")), ERegistryException, "Invalid data type for 'Count'");
     Reg.WriteString(QStringLiteral("Titlu"), QStringLiteral("Facturi"));
     const QByteArray After = ReadAll(File);
     EXPECT_TRUE(After.contains("\"Count\"=dword:0000002a\r\n"));
@@ -243,12 +235,8 @@ TEST_F(RegistryFile, FailedWriteLeavesTheOldFileWhole)
     Reg.WriteString(QStringLiteral("a"), QStringLiteral("1"));
     const QByteArray Before = ReadAll(File);
     RegistryStore::BeforeCommit = [] { throw ERegistryException(QStringLiteral("No space left on device")); };
-    try {
-        Reg.WriteString(QStringLiteral("b"), QStringLiteral("2"));
-        ADD_FAILURE() << "no error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(Text(E.Message()), "No space left on device");
-    }
+    EXPECT_ERROR(Reg.WriteString(QStringLiteral("b"), QStringLiteral("2")), ERegistryException,
+                 "No space left on device");
     RegistryStore::BeforeCommit = nullptr;
     EXPECT_EQ(ReadAll(File), Before);
     // nothing left beside it but the lock file's place
@@ -261,12 +249,8 @@ TEST_F(RegistryFile, UnwritableFolderIsAnErrorNamingTheFile)
     WriteAll(Dir.filePath(QStringLiteral("plain")), "not a folder");
     const QString Inside = Dir.filePath(QStringLiteral("plain/r.reg"));
     TRegistry Reg(Inside);
-    try {
-        Reg.OpenKey(Catalogue, true);
-        ADD_FAILURE() << "no error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot write the registry file '%1': cannot make its folder").arg(Inside));
-    }
+    EXPECT_ERROR(Reg.OpenKey(Catalogue, true), ERegistryException,
+                 QStringLiteral("Cannot write the registry file '%1': cannot make its folder").arg(Inside));
 }
 
 TEST_F(RegistryFile, TwoWritersKeepEachOthersEntries)
@@ -334,12 +318,8 @@ TEST_F(RegistryFile, StorePastItsBoundIsRefusedUnread)
     ASSERT_TRUE(Big.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: nothing written
     Big.close();
     TRegistry Reg(File);
-    try {
-        Reg.KeyExists(Catalogue);
-        ADD_FAILURE() << "no error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(File));
-    }
+    EXPECT_ERROR(Reg.KeyExists(Catalogue), ERegistryException,
+                 QStringLiteral("Cannot read file '%1': the file is larger than 64 MB").arg(File));
 }
 
 // --- a large store ------------------------------------------------------------
@@ -456,14 +436,8 @@ TEST_P(SpecialRegistryFile, IsNotARegularFileAndIsLeftAlone)
         {"ReadString", [&] { Reg.ReadString(QStringLiteral("ReportDef")); }},
         {"WriteString", [&] { Reg.WriteString(QStringLiteral("ReportDef"), QStringLiteral("x")); }},
     };
-    for (const auto& [Use, Run] : Uses) {
-        try {
-            Run();
-            ADD_FAILURE() << Use << ": no error";
-        } catch (const ERegistryException& E) {
-            EXPECT_EQ(Text(E.Message()), Expected) << Use;
-        }
-    }
+    for (const auto& [Use, Run] : Uses)
+        EXPECT_ERROR(Run(), ERegistryException, Expected) << Use;
     struct stat After {};
     ASSERT_EQ(::lstat(QFile::encodeName(Path).constData(), &After), 0);
     EXPECT_EQ(After.st_ino, Before.st_ino);
@@ -499,18 +473,8 @@ TEST_P(CorruptRegistryFile, IsRefusedAndNeverOverwritten)
     WriteAll(File, GetParam().Text);
     const QString Expected = QStringLiteral("Registry file '%1', %2").arg(File, QString::fromUtf8(GetParam().Error));
     TRegistry Reg(File);
-    try {
-        Reg.KeyExists(Catalogue);
-        ADD_FAILURE() << "read without error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(Text(E.Message()), Text(Expected));
-    }
-    try {
-        Reg.OpenKey(Catalogue, true);
-        ADD_FAILURE() << "written without error";
-    } catch (const ERegistryException& E) {
-        EXPECT_EQ(Text(E.Message()), Text(Expected));
-    }
+    EXPECT_ERROR(Reg.KeyExists(Catalogue), ERegistryException, Expected) << "reading";
+    EXPECT_ERROR(Reg.OpenKey(Catalogue, true), ERegistryException, Expected) << "writing";
     EXPECT_EQ(ReadAll(File), QByteArray(GetParam().Text));
 }
 
