@@ -273,9 +273,19 @@ int main(int argc, char** argv)
                 Info.Encryption = 0x0A25E09Au;
                 PxWriteTable(ProtectedPath, Info, Reader.ReadAll());
             }
-            const TResult Protected = Best(Runs, [&] { return ScanOurs(ProtectedPath); });
-            std::printf("calvoro record view, protected copy: %8.3f ms  %lld records  checksum %.2f (%.2fx the plain scan)\n",
-                        Protected.Seconds * 1e3, Protected.Records, Protected.Checksum, Protected.Seconds / Ours.Seconds);
+            // The two scans taken in turn, so that both see the same load of
+            // the machine; the best of each.
+            TResult Plain, Protected;
+            for (int I = 0; I < Runs; ++I) {
+                if (const TResult R = ScanOurs(Path); R.Seconds < Plain.Seconds)
+                    Plain = R;
+                if (const TResult R = ScanOurs(ProtectedPath); R.Seconds < Protected.Seconds)
+                    Protected = R;
+            }
+            std::printf("calvoro record view, plain / protected copy in turn: %8.3f / %8.3f ms  %lld records  checksum %.2f "
+                        "(%.2fx the plain scan)\n",
+                        Plain.Seconds * 1e3, Protected.Seconds * 1e3, Protected.Records, Protected.Checksum,
+                        Protected.Seconds / Plain.Seconds);
             if (Protected.Records != Ours.Records || Protected.Checksum != Ours.Checksum)
                 std::printf("WARNING: the protected copy reads differently\n");
         }

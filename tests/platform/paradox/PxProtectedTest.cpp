@@ -1,5 +1,6 @@
 // Password-protected tables: the data blocks and the .MB file scrambled with
 // the header's code, written and read by the codec; the header stays plain.
+#include "platform/db/paradox/TPxCipher_p.h"
 #include "platform/db/paradox/TPxHeader_p.h"
 #include "PxTestUtil.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,43 @@ TEST_P(PxProtected, WritesScrambledBlocksAndReadsThemBack)
 
 INSTANTIATE_TEST_SUITE_P(PxCodec, PxProtected, ::testing::Values(40, 50, 70),
                          [](const ::testing::TestParamInfo<int>& I) { return "Version" + std::to_string(I.param); });
+
+// Both ways of decoding (vector picks and byte by byte) undo the scrambling
+// of every byte, in data blocks of each size and in .MB runs, for codes whose
+// low bytes put the shuffle and the masks at their edges.
+TEST(PxCodec, BothWaysOfDecodingGiveBackEveryByte)
+{
+    std::mt19937 Random(7);
+    for (const quint32 C : {Code, 0u, 0xFFFFFFFFu, 0x000080FFu}) {
+        for (const int BlockSize : {1024, 2048, 4096, 16384, 32768}) {
+            TPxCipher Cipher(C, BlockSize);
+            QByteArray Plain(BlockSize, Qt::Uninitialized);
+            for (char& B : Plain)
+                B = char(Random());
+            for (const int Number : {1, 2, 255, 256, 257, 0xFFFF}) {
+                QByteArray Scrambled = Plain;
+                Cipher.EncodeDataBlock(reinterpret_cast<uchar*>(Scrambled.data()), Number);
+                ASSERT_NE(Scrambled, Plain);
+                for (const bool Vector : {true, false}) {
+                    QByteArray Decoded = Scrambled;
+                    Cipher.UseBytePermute(Vector);
+                    Cipher.DecodeDataBlock(reinterpret_cast<uchar*>(Decoded.data()), Number);
+                    ASSERT_EQ(Decoded, Plain) << "code " << C << ", block of " << BlockSize << " bytes, number " << Number
+                                              << (Vector ? ", vector" : ", byte by byte");
+                }
+            }
+            QByteArray Blob = Plain;
+            Cipher.EncodeBlob(reinterpret_cast<uchar*>(Blob.data()), Blob.size());
+            for (const bool Vector : {true, false}) {
+                QByteArray Decoded = Blob;
+                Cipher.UseBytePermute(Vector);
+                Cipher.DecodeBlob(reinterpret_cast<uchar*>(Decoded.data()), Decoded.size());
+                ASSERT_EQ(Decoded, Plain) << "code " << C << ", .MB run of " << BlockSize << " bytes"
+                                          << (Vector ? ", vector" : ", byte by byte");
+            }
+        }
+    }
+}
 
 // A table written again from what was read keeps its code, a plain one
 // stays plain.

@@ -1,6 +1,11 @@
 #include "platform/db/paradox/TPxCipher_p.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -63,14 +68,14 @@ constexpr std::array<uchar, 256> TableC = {
     0xF6, 0x83, 0x75, 0x79, 0x9B, 0xEB, 0xC5, 0x85, 0x61, 0x4F, 0x69, 0x3B, 0xE5, 0x64, 0x5F, 0x3F,
 };
 
-void DecodePiece(uchar* P, const std::array<uchar, 256>& Place, const uchar* Mask)
+// The portable way: eight bytes at a time, one load of their places, one of
+// their mask and one store, so that only the gathering loads go byte by byte.
+void DecodePieceBytes(uchar* P, const uchar* Place, const uchar* Mask)
 {
-    // Eight bytes at a time: one load of their places, one of their mask
-    // and one store, so that only the gathering loads go byte by byte.
     uchar Plain[256];
     for (int X = 0; X < 256; X += 8) {
         quint64 Places, Bits;
-        std::memcpy(&Places, Place.data() + X, 8);
+        std::memcpy(&Places, Place + X, 8);
         std::memcpy(&Bits, Mask + X, 8);
         quint64 Bytes = 0;
         for (int K = 0; K < 8; ++K)
@@ -79,6 +84,59 @@ void DecodePiece(uchar* P, const std::array<uchar, 256>& Place, const uchar* Mas
         std::memcpy(Plain + X, &Bytes, 8);
     }
     std::memcpy(P, Plain, sizeof Plain);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CALVORO_PX_BYTE_PERMUTE 1
+// Where the processor can pick bytes out of two 64-byte registers by index
+// (AVX-512 VBMI), a whole piece sits in four registers and each 64 bytes of
+// it decode with two picks, a blend on the index's high bit and one xor.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DecodePiecesPermute(uchar* P, const uchar* Place,
+                                                                                const uchar* Mask, int Pieces,
+                                                                                int MaskStep)
+{
+    __m512i Idx[4];
+    for (int I = 0; I < 4; ++I)
+        Idx[I] = _mm512_loadu_si512(Place + 64 * I);
+    for (int Piece = 0; Piece < Pieces; ++Piece, P += 256, Mask += MaskStep) {
+        const __m512i S0 = _mm512_loadu_si512(P);
+        const __m512i S1 = _mm512_loadu_si512(P + 64);
+        const __m512i S2 = _mm512_loadu_si512(P + 128);
+        const __m512i S3 = _mm512_loadu_si512(P + 192);
+        __m512i Out[4];
+        for (int I = 0; I < 4; ++I) {
+            const __m512i Low = _mm512_permutex2var_epi8(S0, Idx[I], S1);
+            const __m512i High = _mm512_permutex2var_epi8(S2, Idx[I], S3);
+            const __mmask64 Upper = _mm512_movepi8_mask(Idx[I]);
+            Out[I] = _mm512_xor_si512(_mm512_mask_blend_epi8(Upper, Low, High), _mm512_loadu_si512(Mask + 64 * I));
+        }
+        for (int I = 0; I < 4; ++I)
+            _mm512_storeu_si512(P + 64 * I, Out[I]);
+    }
+}
+
+bool HasBytePermute()
+{
+    static const bool Has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vbmi");
+    return Has;
+}
+#endif
+
+// Pieces pieces of 256 bytes in a row, all with the same shuffle; the mask
+// of each follows MaskStep bytes after the one before (0: one mask for all).
+void DecodePieces(uchar* P, const uchar* Place, const uchar* Mask, int Pieces, int MaskStep, bool BytePermute)
+{
+#ifdef CALVORO_PX_BYTE_PERMUTE
+    if (BytePermute && HasBytePermute()) {
+        DecodePiecesPermute(P, Place, Mask, Pieces, MaskStep);
+        return;
+    }
+#else
+    (void)BytePermute;
+#endif
+    for (int Piece = 0; Piece < Pieces; ++Piece, P += 256, Mask += MaskStep)
+        DecodePieceBytes(P, Place, Mask);
 }
 
 void EncodePiece(uchar* P, const std::array<uchar, 256>& Place, const uchar* Mask)
@@ -128,8 +186,7 @@ const TPxCipher::TKey& TPxCipher::DataKey(int Number)
 void TPxCipher::DecodeDataBlock(uchar* Block, int Number)
 {
     const TKey& K = DataKey(Number);
-    for (int Piece = 0; Piece < FBlockSize / 256; ++Piece)
-        DecodePiece(Block + Piece * 256, K.Place, K.Mask.data() + Piece * 256);
+    DecodePieces(Block, K.Place.data(), K.Mask.data(), FBlockSize / 256, 256, FBytePermute);
 }
 
 void TPxCipher::EncodeDataBlock(uchar* Block, int Number)
@@ -141,8 +198,12 @@ void TPxCipher::EncodeDataBlock(uchar* Block, int Number)
 
 void TPxCipher::DecodeBlob(uchar* Data, qint64 Size) const
 {
-    for (qint64 At = 0; At + 256 <= Size; At += 256)
-        DecodePiece(Data + At, FBlobKey.Place, FBlobKey.Mask.data());
+    // In runs of at most 2^16 pieces, so that a count fits an int.
+    for (qint64 At = 0; At + 256 <= Size;) {
+        const int Pieces = int(std::min<qint64>((Size - At) / 256, 0x10000));
+        DecodePieces(Data + At, FBlobKey.Place.data(), FBlobKey.Mask.data(), Pieces, 0, FBytePermute);
+        At += qint64(Pieces) * 256;
+    }
 }
 
 void TPxCipher::EncodeBlob(uchar* Data, qint64 Size) const

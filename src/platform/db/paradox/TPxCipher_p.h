@@ -33,6 +33,9 @@ public:
     // in the file and Size is a multiple of 256.
     void DecodeBlob(uchar* Data, qint64 Size) const;
     void EncodeBlob(uchar* Data, qint64 Size) const;
+    // Decoding picks bytes by vector instructions where the processor has
+    // them; off, it goes byte by byte (to check one way against the other).
+    void UseBytePermute(bool On) { FBytePermute = On; }
 
 private:
     // The shuffle and the masks of the pieces of one block: Place[x] is
@@ -50,4 +53,5 @@ private:
     int FBlockSize;
     std::array<std::unique_ptr<TKey>, 256> FDataKeys;
     TKey FBlobKey;
+    bool FBytePermute = true;
 };
