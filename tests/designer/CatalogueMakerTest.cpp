@@ -6,6 +6,8 @@
 #include "platform/components/Exception.h"
 #include "platform/db/paradox/TParadox.h"
 
+#include "support/ExpectError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,12 +203,7 @@ TEST_P(CatalogueMakerExisting, RefusedWithoutForceReplacedWithIt)
     OldFile.close();
     EXPECT_EQ(QDir(Catalogue).entryList(QDir::Files), QStringList({QLatin1String(GetParam().File)}));
     // The routine refuses as well, whoever calls it.
-    try {
-        MakeCatalogue(Data, Catalogue, false);
-        ADD_FAILURE() << "no refusal";
-    } catch (const EInOutError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("%1 exists already").arg(Old));
-    }
+    EXPECT_ERROR(MakeCatalogue(Data, Catalogue, false), EInOutError, QStringLiteral("%1 exists already").arg(Old));
 
     R = Calvoro({QStringLiteral("--data"), Data, QStringLiteral("--catalog"), Catalogue, QStringLiteral("--force")});
     EXPECT_EQ(R.Status, 0) << R.Err.toStdString();

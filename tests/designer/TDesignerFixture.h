@@ -14,6 +14,8 @@
 #include "platform/registry/TRegistry.h"
 #include "platform/ui/TScriptedInteraction.h"
 
+#include "support/QtPrinters.h"
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
@@ -30,8 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 class TDesignerFixture : public ::testing::Test {
 protected:

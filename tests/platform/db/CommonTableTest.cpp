@@ -1,6 +1,6 @@
 // Tables a statement defines itself (WITH ... AS) are never files of the
 // folder, also when they carry a table's name.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 
 #include "platform/db/TQuery.h"
 

@@ -1,6 +1,7 @@
 // A statement reads the tables of its database's folder only: a name that
 // resolves outside it is refused before anything is opened.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TQuery.h"
@@ -48,12 +49,7 @@ class TablesOutside : public DataFolder, public ::testing::WithParamInterface<co
 TEST_P(TablesOutside, AreRefusedBeforeAnythingIsOpened)
 {
     auto Q = Query("CustomRepDB", {Fill(QString::fromUtf8(GetParam()))});
-    try {
-        Q->Open();
-        FAIL() << "opened";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Statement not allowed: table outside the data folder");
-    }
+    EXPECT_ERROR(Q->Open(), EDatabaseError, "Statement not allowed: table outside the data folder");
     EXPECT_FALSE(Q->Active());
     EXPECT_EQ(FCustom->SqlConnection().LoadCount(), 0);
 }

@@ -3,13 +3,15 @@
 #include "platform/db/TDbValue.h"
 #include "platform/db/TField.h"
 
+#include "support/ExpectError.h"
+#include "support/QtPrinters.h"
+
 #include <QDate>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,12 +32,7 @@ TEST_P(Conversions, ConvertOrRefuseWithTheirMessage)
         EXPECT_EQ(F->TextOf(F->Convert(GetParam().Input)), QString::fromUtf8(GetParam().Shown));
         return;
     }
-    try {
-        F->Convert(GetParam().Input);
-        FAIL() << "converted";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8(GetParam().Error));
-    }
+    EXPECT_ERROR(F->Convert(GetParam().Input), Exception, QString::fromUtf8(GetParam().Error));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Parameter lists: derived from a statement's tokens, the free list, assigning
 // by name.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
@@ -42,12 +43,7 @@ TEST(Params, FreeListCreateAddRemove)
     EXPECT_EQ(L.Count(), 2);
     EXPECT_EQ(L[1].Name(), "Data");
     EXPECT_EQ(L.ParamByName("nume").DataType(), ftString);
-    try {
-        L.ParamByName("Total");
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Parameter 'Total' not found");
-    }
+    EXPECT_ERROR(L.ParamByName("Total"), EDatabaseError, "Parameter 'Total' not found");
 }
 
 TEST(Params, AssignCopiesIntoNamesakesOnly)
@@ -99,12 +95,7 @@ TEST_F(QueryParams, ParamCheckRebuildsAndKeepsNamesakes)
     Q.SetParamCheck(false);
     Q.SetSQL({"SELECT Nume FROM Clienti WHERE Cod = :Other"});
     EXPECT_EQ(Q.Params().Count(), 2) << "without ParamCheck the list stays";
-    try {
-        Q.Open();
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Parameter 'Other' not found");
-    }
+    EXPECT_ERROR(Q.Open(), EDatabaseError, "Parameter 'Other' not found");
 }
 
 TEST_F(QueryParams, TypedWithoutValueGoesAsNull)
@@ -124,12 +115,7 @@ TEST_F(QueryParams, ValueThatDoesNotFitItsTypeFailsTheOpen)
     Q.SetSQL({"SELECT Nume FROM Clienti WHERE Cod = :Cod"});
     Q.ParamByName("Cod").SetDataType(ftInteger);
     Q.ParamByName("Cod").SetValue("doi");
-    try {
-        Q.Open();
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Parameter 'Cod': 'doi' is not a valid integer value");
-    }
+    EXPECT_ERROR(Q.Open(), EDatabaseError, "Parameter 'Cod': 'doi' is not a valid integer value");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A query reading ahead on its own thread gives the same cursor as one that
 // fetches as it moves: the same rows in the same order, failures where the
 // failing row would come, and the database usable meanwhile.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
@@ -76,17 +77,15 @@ TEST_P(Prefetch, AFailureMidwayComesWhereItsRowWould)
     auto Q = Big("SELECT Cod, CASE WHEN Cod < 5000 THEN Cod ELSE abs(-9223372036854775807 - 1) END AS V FROM Mare");
     Q->Open();
     int Seen = 1;
-    try {
+    const auto ReadToTheEnd = [&] {
         for (;;) {
             Q->Next();
             if (Q->Eof())
                 break;
             ++Seen;
         }
-        FAIL() << "no failure";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QStringLiteral("Statement failed: integer overflow"));
-    }
+    };
+    EXPECT_ERROR(ReadToTheEnd(), EDatabaseError, QStringLiteral("Statement failed: integer overflow"));
     EXPECT_EQ(Seen, 4999);
     // The cursor stays on the last row made; nothing follows it.
     EXPECT_EQ(Q->FieldByName("Cod")->AsInteger(), 4999);

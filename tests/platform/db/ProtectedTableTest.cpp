@@ -1,7 +1,7 @@
 // Password-protected tables through every way the add-on reads a table
 // (TTable, a statement scanning the file, the loaded copy) and through a
 // TTable writing to one: it stays protected with its code.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"

@@ -1,6 +1,7 @@
 // Statements of the designer and the runner, verbatim, on a small catalogue;
 // the dialect's rules; the read-only rule; the errors.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
@@ -419,13 +420,9 @@ TEST_P(MemoFailures, FailTheOpenWithTheFault)
     ASSERT_TRUE(Memo.resize(4096)); // the memo's block is gone
     Memo.close();
     auto Q = Query("CustomRepDB", {GetParam()});
-    try {
-        Q->Open();
-        FAIL() << "opened";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(Data() + "/Note.MB")
-                                   + " is corrupt: a blob of field \"Nota\" lies past the end of the file");
-    }
+    EXPECT_ERROR(Q->Open(), EDatabaseError,
+                 QDir::toNativeSeparators(Data() + "/Note.MB")
+                     + " is corrupt: a blob of field \"Nota\" lies past the end of the file");
     // The failure left nothing behind: the same table reads once mended.
     WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nota", TPxFieldType::Memo, 11)}, {{1, "scurt"}}, 1);
     Q->Open();
@@ -457,14 +454,9 @@ class Failures : public DbFixture, public ::testing::WithParamInterface<TFailure
 TEST_P(Failures, RaiseDatabaseErrorsWithTheirMessage)
 {
     auto Q = Query("CustomRepDB", {QString::fromUtf8(GetParam().Statement)});
-    try {
-        Q->Open();
-        FAIL() << "opened";
-    } catch (const EDatabaseError& E) {
-        QString Expected = QString::fromUtf8(GetParam().Message);
-        Expected.replace("%1", QDir::toNativeSeparators(Data()));
-        EXPECT_EQ(E.Message(), Expected);
-    }
+    QString Expected = QString::fromUtf8(GetParam().Message);
+    Expected.replace("%1", QDir::toNativeSeparators(Data()));
+    EXPECT_ERROR(Q->Open(), EDatabaseError, Expected);
     EXPECT_FALSE(Q->Active());
 }
 
@@ -490,14 +482,9 @@ TEST_P(Refusals, SayTheStatementIsNotAllowed)
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }();
     auto Q = Query("CustomRepDB", {QString::fromUtf8(GetParam().Statement).replace("%1", Data())});
-    try {
-        Q->Open();
-        FAIL() << "opened";
-    } catch (const EDatabaseError& E) {
-        QString Expected = QString::fromUtf8(GetParam().Message);
-        Expected.replace("%1", Data());
-        EXPECT_EQ(E.Message(), Expected);
-    }
+    QString Expected = QString::fromUtf8(GetParam().Message);
+    Expected.replace("%1", Data());
+    EXPECT_ERROR(Q->Open(), EDatabaseError, Expected);
     QFile F(Data() + "/Clienti.DB");
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     EXPECT_EQ(F.readAll(), Before);

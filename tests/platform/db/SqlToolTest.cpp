@@ -1,5 +1,5 @@
 // calvoro sql: the result as CSV, parameters, errors on stderr with status 1.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
 
 #include <QProcess>
 

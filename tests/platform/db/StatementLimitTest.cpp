@@ -1,6 +1,7 @@
 // Statements without end: the time limit, the memory limit and Interrupt
 // stop them, each with its own message, and the connection goes on.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TQuery.h"
@@ -82,12 +83,7 @@ TEST_P(HeldRecordsRead, CountAgainstTheMemoryLimit)
                                    "SELECT x, printf('%040d', x) FROM c"});
     Q->SetPrefetch(GetParam());
     Q->Open();
-    try {
-        Q->Last();
-        ADD_FAILURE() << "reached the last record";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Statement stopped: it needs more than 16 MB of memory");
-    }
+    EXPECT_ERROR(Q->Last(), EDatabaseError, "Statement stopped: it needs more than 16 MB of memory");
     Q->Close();
 }
 
@@ -120,12 +116,7 @@ TEST_F(StatementLimits, InterruptCancelsTheFetchingOfTheRecords)
     auto Q = Query("CustomRepDB", {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"});
     Q->Open();
     std::thread Cancel = InterruptWhenStepping(Connection(), *Q);
-    try {
-        Q->Last();
-        ADD_FAILURE() << "reached the last record";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Statement cancelled");
-    }
+    EXPECT_ERROR(Q->Last(), EDatabaseError, "Statement cancelled");
     Cancel.join();
     Q->Close();
     ExpectTheConnectionGoesOn();

@@ -1,5 +1,6 @@
 // Queries, tables and fields read from and written to component texts.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/components/TClassRegistry.h"
@@ -120,12 +121,7 @@ TEST_P(BadParamItem, IsRefusedWithTheProperty)
 {
     RegisterDbClasses();
     const QByteArray Text = QByteArray("object Q: TQuery\n  ParamData = <\n    item\n") + GetParam().Item + "    end>\nend\n";
-    try {
-        delete TComponentStream::TextToComponent(Text);
-        FAIL() << "read without error";
-    } catch (const EReadError& E) {
-        EXPECT_EQ(E.Message().toStdString(), GetParam().Message);
-    }
+    EXPECT_ERROR(delete TComponentStream::TextToComponent(Text), EReadError, GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

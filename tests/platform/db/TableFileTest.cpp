@@ -2,7 +2,8 @@
 // a regular file: a link to a device or to a /proc file, or a FIFO, fails
 // with a clear message through every way a table is read, without waiting
 // on it; a table cut short while a statement reads it gives no signal.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
@@ -92,12 +93,8 @@ TEST_P(SpecialTableFiles, AreRefusedWithoutWaiting)
     const auto& [Special, Read] = GetParam();
     const QString Path = Data() + "/" + Read.FileName;
     ASSERT_TRUE(Special.Make(Path));
-    try {
-        Read.Read(*this);
-        FAIL() << "read";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), Special.LeadsOut && Read.Statement ? Outside : QDir::toNativeSeparators(Path) + Special.TableFault);
-    }
+    EXPECT_ERROR(Read.Read(*this), EDatabaseError,
+                 Special.LeadsOut && Read.Statement ? Outside : QDir::toNativeSeparators(Path) + Special.TableFault);
 }
 
 TEST_P(SpecialTableFiles, StandingForTheMemoFileAreRefusedWithoutWaiting)
@@ -109,12 +106,9 @@ TEST_P(SpecialTableFiles, StandingForTheMemoFileAreRefusedWithoutWaiting)
     const QString MemoPath = Path.left(Path.size() - 3) + ".MB";
     ASSERT_TRUE(QFile::remove(MemoPath));
     ASSERT_TRUE(Special.Make(MemoPath));
-    try {
-        Read.Read(*this);
-        FAIL() << "read";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), Special.LeadsOut && Read.Statement ? Outside : QDir::toNativeSeparators(MemoPath) + Special.MemoFault);
-    }
+    EXPECT_ERROR(Read.Read(*this), EDatabaseError,
+                 Special.LeadsOut && Read.Statement ? Outside
+                                                    : QDir::toNativeSeparators(MemoPath) + Special.MemoFault);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOfReading, SpecialTableFiles,
@@ -157,12 +151,7 @@ TEST_F(TableFiles, AMemoFileCutShortWhileScannedFailsTheStepThatReadsIt)
     ASSERT_TRUE(Stmt->Step());
     EXPECT_EQ(Stmt->Value(0).toString(), QString(5000, QLatin1Char('a')));
     ASSERT_TRUE(QFile::resize(MemoPath, 4096)); // its first block only
-    try {
-        Stmt->Step();
-        FAIL() << "stepped";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QDir::toNativeSeparators(MemoPath) + " changed while it was read");
-    }
+    EXPECT_ERROR(Stmt->Step(), EDatabaseError, QDir::toNativeSeparators(MemoPath) + " changed while it was read");
 }
 
 } // namespace

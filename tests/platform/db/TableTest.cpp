@@ -1,6 +1,7 @@
 // Tables: create from definitions, empty, append, edit, post, delete; unique
 // indexes; browse order; events; every change on disk at once.
-#include "DbFixture.h"
+#include "support/DbFixture.h"
+#include "support/ExpectError.h"
 
 #include "platform/components/Exception.h"
 #include "platform/db/TField.h"
@@ -67,12 +68,8 @@ TEST_F(TemplateTable, AppendRecordNumbersAndBrowsesInIndexOrder)
 TEST_F(TemplateTable, UniqueCaseInsensitiveIndexRefusesADuplicate)
 {
     Table->AppendRecord(Row("Clienti.Nume"));
-    try {
-        Table->AppendRecord(Row("CLIENTI.nume"));
-        FAIL() << "appended";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Key violation in table \"KVL_CST_TPL.DB\": index Cols already holds 'CLIENTI.nume'");
-    }
+    EXPECT_ERROR(Table->AppendRecord(Row("CLIENTI.nume")), EDatabaseError,
+                 "Key violation in table \"KVL_CST_TPL.DB\": index Cols already holds 'CLIENTI.nume'");
     EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(Table->RecordCount(), 1);
     EXPECT_EQ(RecordsOnDisk(), 1);
@@ -110,13 +107,9 @@ TEST_P(StoredAlike, AreOneKeyOfAUniqueIndex)
     Fresh.SetTableName("Coduri.DB");
     Fresh.Open();
     EXPECT_EQ(T.FieldByName("Nume")->AsString(), Fresh.FieldByName("Nume")->AsString());
-    try {
-        T.AppendRecord({2, QString::fromUtf8(GetParam().Second)});
-        FAIL() << "appended";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QString::fromUtf8("Key violation in table \"Coduri.DB\": index Nume already holds '%1'")
-                                   .arg(QString::fromUtf8(GetParam().Held)));
-    }
+    EXPECT_ERROR(T.AppendRecord({2, QString::fromUtf8(GetParam().Second)}), EDatabaseError,
+                 QString::fromUtf8("Key violation in table \"Coduri.DB\": index Nume already holds '%1'")
+                     .arg(QString::fromUtf8(GetParam().Held)));
     EXPECT_EQ(T.RecordCount(), 1);
     EXPECT_EQ(TPxReader(Data() + "/Coduri.DB").Info().RecordCount, 1);
 }
@@ -219,18 +212,9 @@ TEST_F(TemplateTable, WidthThatIsNotASmallIntegerIsRefused)
     Table->AppendRecord(Row("Clienti.Nume"));
     Table->Edit();
     TField* Width = Table->FieldByName("Width");
-    try {
-        Width->SetAsString("12a");
-        FAIL();
-    } catch (const EConvertError& E) {
-        EXPECT_EQ(E.Message(), "'12a' is not a valid integer value");
-    }
-    try {
-        Width->SetAsString("70000");
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "70000 is not a valid value for field 'Width'. The allowed range is -32768 to 32767");
-    }
+    EXPECT_ERROR(Width->SetAsString("12a"), EConvertError, "'12a' is not a valid integer value");
+    EXPECT_ERROR(Width->SetAsString("70000"), EDatabaseError,
+                 "70000 is not a valid value for field 'Width'. The allowed range is -32768 to 32767");
     EXPECT_EQ(Table->State(), dsEdit);
     EXPECT_EQ(Width->AsInteger(), 100);
 }
@@ -244,13 +228,8 @@ TEST_F(TemplateTable, AppendAfterTheLastAutoIncrementValueIsRefused)
     Last[0] = 2147483647;
     PxWriteTable(Path, TPxReader(Path).Info(), {Last});
     Table->Open();
-    try {
-        Table->AppendRecord(Row("Clienti.Nume"));
-        FAIL() << "appended";
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Cannot write table " + QDir::toNativeSeparators(Path)
-                                   + ": the autoincrement values are exhausted");
-    }
+    EXPECT_ERROR(Table->AppendRecord(Row("Clienti.Nume")), EDatabaseError,
+                 "Cannot write table " + QDir::toNativeSeparators(Path) + ": the autoincrement values are exhausted");
     EXPECT_EQ(Table->RecordCount(), 1);
     EXPECT_EQ(RecordsOnDisk(), 1);
 }
@@ -270,12 +249,8 @@ TEST_F(DbFixture, MissingTableNamesItself)
     T.SetDatabaseName("CustomRepDB");
     T.SetTableName("Lipsa.DB");
     EXPECT_FALSE(T.Exists());
-    try {
-        T.Open();
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), QString("Table does not exist: \"Lipsa.DB\" (directory %1)").arg(QDir::toNativeSeparators(Data())));
-    }
+    EXPECT_ERROR(T.Open(), EDatabaseError,
+                 QString("Table does not exist: \"Lipsa.DB\" (directory %1)").arg(QDir::toNativeSeparators(Data())));
 }
 
 TEST_F(DbFixture, UnknownDatabaseIsAnError)
@@ -283,12 +258,7 @@ TEST_F(DbFixture, UnknownDatabaseIsAnError)
     TTable T;
     T.SetDatabaseName("NoSuchDB");
     T.SetTableName("Firm.DB");
-    try {
-        T.Open();
-        FAIL();
-    } catch (const EDatabaseError& E) {
-        EXPECT_EQ(E.Message(), "Database 'NoSuchDB' not found");
-    }
+    EXPECT_ERROR(T.Open(), EDatabaseError, "Database 'NoSuchDB' not found");
 }
 
 } // namespace
