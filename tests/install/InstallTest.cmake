@@ -176,7 +176,7 @@ elseif(MODE STREQUAL "tool")
   if(NOT _before STREQUAL _after OR NOT _inode_before STREQUAL _inode_after)
     message(FATAL_ERROR "running the demo report by name rewrote the installed ${_report}")
   endif()
-  # Nor is the copy it ran from left behind.
+  # Nor is anything of the run left in the temporary folder.
   file(GLOB _left LIST_DIRECTORIES true ${_dir}/tmp/calvoro-*)
   if(_left)
     message(FATAL_ERROR "the run left ${_left}")

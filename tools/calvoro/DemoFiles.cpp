@@ -50,18 +50,9 @@ TDemoReportRun::TDemoReportRun(const QStringList& AArgs, const QString& AProgram
         }
     if (Found.isEmpty())
         return;
-    // Loading a definition writes it back; the copy takes that write. When
-    // no copy can be made the run uses the shared file and says why it
-    // cannot write it.
-    auto Copy = std::make_unique<QTemporaryDir>();
-    const QString CopyFile = Copy->isValid() ? Copy->filePath(QFileInfo(Found).fileName()) : QString();
-    if (!CopyFile.isEmpty() && QFile::copy(Found, CopyFile)) {
-        QFile::setPermissions(CopyFile, QFile::permissions(CopyFile) | QFileDevice::WriteOwner);
-        FArgs[Definition] = CopyFile;
-        FCopy = std::move(Copy);
-    } else {
-        FArgs[Definition] = Found;
-    }
+    // With --no-write-back the definition is only read: the shared file
+    // (read-only when installed) is run where it lies.
+    FArgs[Definition] = Found;
     const QString Data = DemoDirectory(AProgramDir, QStringLiteral("data"));
     if (!HasData && !Data.isEmpty())
         FArgs << QStringLiteral("--data") << Data;

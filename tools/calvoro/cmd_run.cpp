@@ -42,8 +42,7 @@ int CmdRun(const QStringList& AArgs)
 #else
     // Once the output is made the process ends at once: freeing the loaded
     // tables, the result and the pages would only cost time.
-    return RunReportHeadless(Args, Out, Err, [&Demo](int Status) {
-        Demo.Remove();
+    return RunReportHeadless(Args, Out, Err, [](int Status) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(Status);
