@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include "platform/db/TAlphaCollation.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -161,6 +164,108 @@ void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::st
     }
 }
 
+// The kinds of field a scan looks rows up by.
+bool Indexable(TPxFieldType AType)
+{
+    switch (AType) {
+    case TPxFieldType::Alpha:
+    case TPxFieldType::Short:
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+    case TPxFieldType::Logical:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The code of a value of field C (not null) for TScanIndex.
+quint64 CodeOf(const TPxRecordView& R, int C, TPxFieldType AType, std::string& AUtf8)
+{
+    switch (AType) {
+    case TPxFieldType::Alpha:
+        if (!R.AsUtf8(C, AUtf8))
+            ToUtf8(R.AsString(C), AUtf8);
+        return TAlphaCollation::EqualityHash(AUtf8.data(), int(AUtf8.size()));
+    case TPxFieldType::Logical:
+        return R.AsBool(C) ? 1 : 0;
+    default:
+        return quint64(qint64(R.AsInt(C)));
+    }
+}
+
+size_t Mix(quint64 X)
+{
+    X ^= X >> 33;
+    X *= 0xFF51AFD7ED558CCDull;
+    X ^= X >> 33;
+    return size_t(X);
+}
+
+// What a lookup by a compared value yields.
+enum class TProbe {
+    Code, // the rows of a code
+    None, // no row can be equal
+    All,  // any row may be: every row, for SQLite to check
+};
+
+// The code the rows equal to AValue have in a column of kind AType. An
+// alpha column meets text by its collation; a number met there compares by
+// the affinities of both sides, which the value no longer tells. A whole
+// number column meets a text as SQLite compares them, as a number once the
+// text reads as one.
+TProbe ProbeOf(TPxFieldType AType, sqlite3_value* AValue, quint64& ACode)
+{
+    int Type = sqlite3_value_type(AValue);
+    if (Type == SQLITE_NULL)
+        return TProbe::None;
+    if (AType == TPxFieldType::Alpha) {
+        if (Type != SQLITE_TEXT)
+            return TProbe::All;
+        const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        ACode = TAlphaCollation::EqualityHash(Text, sqlite3_value_bytes(AValue));
+        return TProbe::Code;
+    }
+    sqlite3_value* Number = nullptr;
+    if (Type == SQLITE_TEXT) {
+        Number = sqlite3_value_dup(AValue);
+        if (!Number)
+            return TProbe::All;
+        Type = sqlite3_value_numeric_type(Number);
+        AValue = Number;
+    }
+    TProbe Probe = TProbe::None;
+    if (Type == SQLITE_INTEGER) {
+        ACode = quint64(sqlite3_value_int64(AValue));
+        Probe = TProbe::Code;
+    } else if (Type == SQLITE_FLOAT) {
+        // Only a whole value can equal a whole number.
+        const double D = sqlite3_value_double(AValue);
+        if (D == std::trunc(D) && std::fabs(D) < 9.0e18) {
+            ACode = quint64(qint64(D));
+            Probe = TProbe::Code;
+        }
+    }
+    sqlite3_value_free(Number);
+    return Probe;
+}
+
+// The index of a column, made on first use; null when it cannot be made.
+const TScanIndex* IndexOf(TScanSource& S, int AColumn)
+{
+    auto It = S.Indexes.find(AColumn);
+    if (It == S.Indexes.end()) {
+        // No exception may cross SQLite: without its index the column is
+        // scanned.
+        try {
+            auto Index = std::make_unique<TScanIndex>(S.Records, AColumn, TPxFieldType(S.Types.at(AColumn)));
+            It = S.Indexes.emplace(AColumn, std::move(Index)).first;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return It->second.get();
+}
 
 struct TScanTab {
     sqlite3_vtab Base{};
@@ -173,6 +278,10 @@ struct TScanCursor {
     sqlite3_vtab_cursor Base{};
     TScanTab* Tab = nullptr;
     size_t Row = 0;
+    // A lookup walks the rows of one code: At (the current one) to End.
+    bool Lookup = false;
+    const quint32* At = nullptr;
+    const quint32* End = nullptr;
 };
 
 int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Err)
@@ -197,10 +306,38 @@ int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlit
 
 int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
 {
-    // A full scan in record order: nothing is looked up.
-    const auto Rows = double(reinterpret_cast<TScanTab*>(Tab)->Source->Records.size());
-    Info->estimatedCost = Rows + 1;
-    Info->estimatedRows = sqlite3_int64(Rows);
+    TScanSource& S = *reinterpret_cast<TScanTab*>(Tab)->Source;
+    const auto Rows = double(S.Records.size());
+    // A full scan in record order, unless an equality on a column looks up
+    // fewer rows; the one that yields fewest on average is taken.
+    int Best = -1;
+    double BestRows = Rows;
+    for (int I = 0; I < Info->nConstraint; ++I) {
+        const auto& C = Info->aConstraint[I];
+        if (!C.usable || C.op != SQLITE_INDEX_CONSTRAINT_EQ || C.iColumn < 0 || C.iColumn >= S.Types.size())
+            continue;
+        const auto Type = TPxFieldType(S.Types.at(C.iColumn));
+        if (!Indexable(Type))
+            continue;
+        // Texts compare by the column's collation or byte by byte: equal
+        // either way, they share a code.
+        const char* Collation = sqlite3_vtab_collation(Info, I);
+        if (Type == TPxFieldType::Alpha && Collation && sqlite3_stricmp(Collation, "PXALPHA") != 0
+            && sqlite3_stricmp(Collation, "BINARY") != 0)
+            continue;
+        const TScanIndex* Index = IndexOf(S, C.iColumn);
+        if (Index && Index->AverageRows() < BestRows) {
+            Best = I;
+            BestRows = Index->AverageRows();
+        }
+    }
+    if (Best >= 0) {
+        // SQLite still checks the comparison on every row looked up.
+        Info->aConstraintUsage[Best].argvIndex = 1;
+        Info->idxNum = Info->aConstraint[Best].iColumn + 1;
+    }
+    Info->estimatedCost = BestRows + 1;
+    Info->estimatedRows = qMax<sqlite3_int64>(1, sqlite3_int64(std::ceil(BestRows)));
     return SQLITE_OK;
 }
 
@@ -232,22 +369,44 @@ int ScanClose(sqlite3_vtab_cursor* Cur)
     return SQLITE_OK;
 }
 
-int ScanFilter(sqlite3_vtab_cursor* Cur, int, const char*, int, sqlite3_value**)
+int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqlite3_value** Argv)
 {
-    reinterpret_cast<TScanCursor*>(Cur)->Row = 0;
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    C->Row = 0;
+    C->Lookup = false;
+    TScanSource& S = *C->Tab->Source;
+    const int Column = IdxNum - 1;
+    const auto It = S.Indexes.find(Column);
+    if (Argc < 1 || It == S.Indexes.end())
+        return SQLITE_OK;
+    quint64 Code = 0;
+    const TProbe Probe = ProbeOf(TPxFieldType(S.Types.at(Column)), Argv[0], Code);
+    if (Probe == TProbe::All)
+        return SQLITE_OK;
+    C->Lookup = true;
+    C->At = C->End = nullptr;
+    if (Probe == TProbe::Code)
+        std::tie(C->At, C->End) = It->second->Rows(Code);
+    if (C->At != C->End)
+        C->Row = *C->At;
     return SQLITE_OK;
 }
 
 int ScanNext(sqlite3_vtab_cursor* Cur)
 {
-    ++reinterpret_cast<TScanCursor*>(Cur)->Row;
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    if (!C->Lookup) {
+        ++C->Row;
+    } else if (++C->At != C->End) {
+        C->Row = *C->At;
+    }
     return SQLITE_OK;
 }
 
 int ScanEof(sqlite3_vtab_cursor* Cur)
 {
     auto* C = reinterpret_cast<TScanCursor*>(Cur);
-    return C->Row >= C->Tab->Source->Records.size();
+    return C->Lookup ? C->At == C->End : C->Row >= C->Tab->Source->Records.size();
 }
 
 int ScanRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
@@ -292,5 +451,71 @@ const sqlite3_module Module = {
 };
 
 } // namespace
+
+TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType)
+{
+    const size_t N = ARecords.size();
+    size_t Size = 16;
+    while (Size < 2 * N)
+        Size *= 2;
+    FSlots.resize(Size);
+    // The slot of each row's code (none for a null), then the rows grouped
+    // by slot in record order.
+    constexpr quint32 Null = ~quint32(0);
+    std::vector<quint32> SlotOf(N, Null);
+    std::string Utf8;
+    size_t Present = 0;
+    for (size_t I = 0; I < N; ++I) {
+        const TPxRecordView& R = ARecords[I];
+        if (R.IsNull(AColumn))
+            continue;
+        const quint64 Code = CodeOf(R, AColumn, AType, Utf8);
+        size_t At = Mix(Code) & (Size - 1);
+        while (FSlots[At].Count && FSlots[At].Code != Code)
+            At = (At + 1) & (Size - 1);
+        TSlot& Slot = FSlots[At];
+        if (!Slot.Count++) {
+            Slot.Code = Code;
+            ++FGroups;
+        }
+        SlotOf[I] = quint32(At);
+        ++Present;
+    }
+    quint32 First = 0;
+    for (TSlot& Slot : FSlots) {
+        Slot.First = First;
+        First += Slot.Count;
+    }
+    FRows.resize(Present);
+    std::vector<quint32> Next(Size);
+    for (size_t At = 0; At < Size; ++At)
+        Next[At] = FSlots[At].First;
+    for (size_t I = 0; I < N; ++I)
+        if (SlotOf[I] != Null)
+            FRows[Next[SlotOf[I]]++] = quint32(I);
+}
+
+const TScanIndex::TSlot* TScanIndex::Find(quint64 ACode) const
+{
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t At = Mix(ACode) & Mask;; At = (At + 1) & Mask) {
+        const TSlot& Slot = FSlots[At];
+        if (!Slot.Count)
+            return nullptr;
+        if (Slot.Code == ACode)
+            return &Slot;
+    }
+}
+
+std::pair<const quint32*, const quint32*> TScanIndex::Rows(quint64 ACode) const
+{
+    const TSlot* Slot = Find(ACode);
+    if (!Slot)
+        return {nullptr, nullptr};
+    const quint32* First = FRows.data() + Slot->First;
+    return {First, First + Slot->Count};
+}
+
+double TScanIndex::AverageRows() const { return FGroups ? double(FRows.size()) / double(FGroups) : 1.0; }
 
 const sqlite3_module& SqlScanModule() { return Module; }

@@ -372,8 +372,31 @@ TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
         Q->Open();
         EXPECT_EQ(Rows(*Q), Expected) << Statement;
     }
-    // Statements of one table read its file as it is; the joins load
-    // Clienti with Cod and Nume, then again with Oras, and Facturi once.
+    // Every statement reads the files as they are, each file once: the
+    // joins look the rows of Clienti up by Cod.
+    EXPECT_EQ(Sql.LoadCount(), Loads + 2);
+}
+
+// Joins that look no column up read loaded tables, filled with the columns
+// statements have read: a statement reading more loads the table again.
+TEST_F(QueryStatements, JoinsWithoutALookupLoadTheColumnsTheyRead)
+{
+    TSqlConnection& Sql = FCustom->SqlConnection();
+    const QList<QPair<const char*, QStringList>> Steps = {
+        {"SELECT COUNT(*) FROM Clienti", {"5"}},
+        {"SELECT C.Nume, F.Total FROM Clienti C, Facturi F WHERE F.CodClient BETWEEN C.Cod AND C.Cod AND F.Numar BETWEEN 103 AND 103",
+         {"Ştefan SRL|99.99"}},
+        {"SELECT C.Oras, F.Numar FROM Clienti C, Facturi F WHERE F.CodClient BETWEEN C.Cod AND C.Cod AND F.Numar BETWEEN 103 AND 103",
+         {"Iaşi|103"}},
+    };
+    const int Loads = Sql.LoadCount();
+    for (const auto& [Statement, Expected] : Steps) {
+        auto Q = Query("CustomRepDB", {Statement});
+        Q->Open();
+        EXPECT_EQ(Rows(*Q), Expected) << Statement;
+    }
+    // Clienti read straight, then loaded with Cod and Nume, then again with
+    // Oras; Facturi loaded once.
     EXPECT_EQ(Sql.LoadCount(), Loads + 4);
 }
 
