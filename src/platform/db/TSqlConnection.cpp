@@ -426,8 +426,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
         && It->MemoSize == Stamp.MemoSize && It->MemoModified == Stamp.MemoModified)
         return It->SqlName;
 
-    TPxReader Reader(Path);
-    const TPxTableInfo& Px = Reader.Info();
+    auto Reader = std::make_shared<TPxReader>(Path);
+    const TPxTableInfo& Px = Reader->Info();
     TInternal Internal(this);
     DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
@@ -465,6 +465,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     for (const TPxFieldDef& F : Px.Fields)
         Stamp.Types.append(int(F.Type));
     Stamp.Path = Path;
+    // The scan source made next reads the file as read here, not again.
+    Stamp.Opened = Reader;
     Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(Stamp.SqlName), Defs.join(QStringLiteral(", "))).toUtf8());
     FTables.insert(Key, Stamp);
     return Stamp.SqlName;
@@ -531,7 +533,7 @@ QString TSqlConnection::ScanOf(const QString& ASqlName)
     if (!T->ScanName.isEmpty())
         return T->ScanName;
     auto Source = std::make_shared<TScanSource>();
-    Source->Reader = std::make_unique<TPxReader>(T->Path);
+    Source->Reader = T->Opened ? std::exchange(T->Opened, nullptr) : std::make_shared<TPxReader>(T->Path);
     const TPxTableInfo& Px = Source->Reader->Info();
     if (Px.Fields.size() != T->Columns.size())
         throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read")

@@ -64,6 +64,7 @@
 #include <mutex>
 
 struct sqlite3;
+class TPxReader;
 
 class TSqlConnection {
 public:
@@ -147,6 +148,7 @@ private:
         QList<bool> Wanted;      // columns that hold values (the others are NULL)
         bool Filled = false;     // the records are in
         QString ScanName;        // its scan source, once made
+        std::shared_ptr<TPxReader> Opened; // the file as read to make the table, for its scan source
         bool ScanRead = false;   // a statement has read the scan source
         // Whatever its stamps say, the next use loads it again (a table of
         // the database wrote the file, or a statement reads more columns).

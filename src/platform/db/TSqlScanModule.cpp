@@ -454,68 +454,71 @@ const sqlite3_module Module = {
 
 TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType)
 {
+    FSlots.resize(64);
+    // The group of each row's code (none for a null), then the rows grouped.
     const size_t N = ARecords.size();
-    size_t Size = 16;
-    while (Size < 2 * N)
-        Size *= 2;
-    FSlots.resize(Size);
-    // The slot of each row's code (none for a null), then the rows grouped
-    // by slot in record order.
-    constexpr quint32 Null = ~quint32(0);
-    std::vector<quint32> SlotOf(N, Null);
+    std::vector<quint32> GroupOf(N, Free);
+    std::vector<quint32> Count;
     std::string Utf8;
-    size_t Present = 0;
     for (size_t I = 0; I < N; ++I) {
         const TPxRecordView& R = ARecords[I];
         if (R.IsNull(AColumn))
             continue;
         const quint64 Code = CodeOf(R, AColumn, AType, Utf8);
-        size_t At = Mix(Code) & (Size - 1);
-        while (FSlots[At].Count && FSlots[At].Code != Code)
-            At = (At + 1) & (Size - 1);
-        TSlot& Slot = FSlots[At];
-        if (!Slot.Count++) {
-            Slot.Code = Code;
-            ++FGroups;
+        const size_t Mask = FSlots.size() - 1;
+        size_t At = Mix(Code) & Mask;
+        while (FSlots[At].Group != Free && FSlots[At].Code != Code)
+            At = (At + 1) & Mask;
+        if (FSlots[At].Group == Free) {
+            FSlots[At] = {Code, quint32(Count.size())};
+            Count.push_back(0);
         }
-        SlotOf[I] = quint32(At);
-        ++Present;
+        GroupOf[I] = FSlots[At].Group;
+        ++Count[GroupOf[I]];
+        if (Count.size() * 2 > FSlots.size())
+            Grow();
     }
-    quint32 First = 0;
-    for (TSlot& Slot : FSlots) {
-        Slot.First = First;
-        First += Slot.Count;
-    }
-    FRows.resize(Present);
-    std::vector<quint32> Next(Size);
-    for (size_t At = 0; At < Size; ++At)
-        Next[At] = FSlots[At].First;
+    FFirst.resize(Count.size() + 1);
+    for (size_t G = 0; G < Count.size(); ++G)
+        FFirst[G + 1] = FFirst[G] + Count[G];
+    FRows.resize(FFirst.back());
+    std::vector<quint32> Next(FFirst.begin(), FFirst.end() - 1);
     for (size_t I = 0; I < N; ++I)
-        if (SlotOf[I] != Null)
-            FRows[Next[SlotOf[I]]++] = quint32(I);
+        if (GroupOf[I] != Free)
+            FRows[Next[GroupOf[I]]++] = quint32(I);
 }
 
-const TScanIndex::TSlot* TScanIndex::Find(quint64 ACode) const
+void TScanIndex::Grow()
 {
+    std::vector<TSlot> Old(FSlots.size() * 2);
+    Old.swap(FSlots);
     const size_t Mask = FSlots.size() - 1;
-    for (size_t At = Mix(ACode) & Mask;; At = (At + 1) & Mask) {
-        const TSlot& Slot = FSlots[At];
-        if (!Slot.Count)
-            return nullptr;
-        if (Slot.Code == ACode)
-            return &Slot;
+    for (const TSlot& Slot : Old) {
+        if (Slot.Group == Free)
+            continue;
+        size_t At = Mix(Slot.Code) & Mask;
+        while (FSlots[At].Group != Free)
+            At = (At + 1) & Mask;
+        FSlots[At] = Slot;
     }
 }
 
 std::pair<const quint32*, const quint32*> TScanIndex::Rows(quint64 ACode) const
 {
-    const TSlot* Slot = Find(ACode);
-    if (!Slot)
-        return {nullptr, nullptr};
-    const quint32* First = FRows.data() + Slot->First;
-    return {First, First + Slot->Count};
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t At = Mix(ACode) & Mask;; At = (At + 1) & Mask) {
+        const TSlot& Slot = FSlots[At];
+        if (Slot.Group == Free)
+            return {nullptr, nullptr};
+        if (Slot.Code == ACode)
+            return {FRows.data() + FFirst[Slot.Group], FRows.data() + FFirst[Slot.Group + 1]};
+    }
 }
 
-double TScanIndex::AverageRows() const { return FGroups ? double(FRows.size()) / double(FGroups) : 1.0; }
+double TScanIndex::AverageRows() const
+{
+    const size_t Groups = FFirst.size() - 1;
+    return Groups ? double(FRows.size()) / double(Groups) : 1.0;
+}
 
 const sqlite3_module& SqlScanModule() { return Module; }

@@ -45,20 +45,21 @@ public:
     double AverageRows() const;
 
 private:
+    static constexpr quint32 Free = ~quint32(0);
     struct TSlot {
         quint64 Code = 0;
-        quint32 First = 0;
-        quint32 Count = 0; // 0: a free slot
+        quint32 Group = Free; // the code's number, in order of first sight
     };
-    const TSlot* Find(quint64 ACode) const;
-    std::vector<TSlot> FSlots;   // open addressing, a power of two long
-    std::vector<quint32> FRows;  // grouped by code
-    size_t FGroups = 0;
+    // Open addressing, a power of two long and at most half full.
+    void Grow();
+    std::vector<TSlot> FSlots;
+    std::vector<quint32> FFirst;  // where each group's rows start in FRows, and the end
+    std::vector<quint32> FRows;   // grouped, each group in record order
 };
 
 // One file's records as a scan reads them.
 struct TScanSource {
-    std::unique_ptr<TPxReader> Reader;
+    std::shared_ptr<TPxReader> Reader;
     std::vector<TPxRecordView> Records;
     QList<int> Types;        // TPxFieldType of each field
     QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
