@@ -1,9 +1,11 @@
 // calvoro_bench_sql: the demo's two-table join (SELECT DISTINCT over
 // customers and invoices joined in WHERE, one parameter) on the benchmark
 // data (100 000 customers, 500 000 invoices), timed three ways:
-//   - ours, cold: a new connection loads Clienti.DB and Facturi.DB into
-//     SQLite, then runs the query and fetches every row;
-//   - ours, warm: the same query again on the same connection (tables loaded);
+//   - ours, cold: a new connection reads Clienti.DB and Facturi.DB (the
+//     join looks the rows up by the columns it compares, in indexes made
+//     from the files), then runs the query and fetches every row;
+//   - ours, warm: the same query again on the same connection (files read,
+//     indexes made);
 //   - the sqlite3 shell running the same query (the same SQL after our
 //     rewriting, the parameter bound with .parameter) on the same data
 //     already in an SQLite file, output to /dev/null; process wall time.

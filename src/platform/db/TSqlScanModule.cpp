@@ -337,7 +337,7 @@ int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
         Info->idxNum = Info->aConstraint[Best].iColumn + 1;
     }
     Info->estimatedCost = BestRows + 1;
-    Info->estimatedRows = qMax<sqlite3_int64>(1, sqlite3_int64(std::ceil(BestRows)));
+    Info->estimatedRows = Best >= 0 ? qMax<sqlite3_int64>(1, sqlite3_int64(std::ceil(BestRows))) : sqlite3_int64(Rows);
     return SQLITE_OK;
 }
 
@@ -454,35 +454,64 @@ const sqlite3_module Module = {
 
 TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType)
 {
-    FSlots.resize(64);
-    // The group of each row's code (none for a null), then the rows grouped.
+    // The code of each row (nulls left out), then the group of each code:
+    // its offset where whole numbers lie close together, else its number in
+    // a hash table; then the rows grouped.
     const size_t N = ARecords.size();
-    std::vector<quint32> GroupOf(N, Free);
-    std::vector<quint32> Count;
+    std::vector<quint64> Codes(N);
+    std::vector<bool> Null(N);
     std::string Utf8;
+    qint64 Min = 0, Max = -1;
     for (size_t I = 0; I < N; ++I) {
         const TPxRecordView& R = ARecords[I];
-        if (R.IsNull(AColumn))
+        Null[I] = R.IsNull(AColumn);
+        if (Null[I])
             continue;
-        const quint64 Code = CodeOf(R, AColumn, AType, Utf8);
-        const size_t Mask = FSlots.size() - 1;
-        size_t At = Mix(Code) & Mask;
-        while (FSlots[At].Group != Free && FSlots[At].Code != Code)
-            At = (At + 1) & Mask;
-        if (FSlots[At].Group == Free) {
-            FSlots[At] = {Code, quint32(Count.size())};
-            Count.push_back(0);
+        Codes[I] = CodeOf(R, AColumn, AType, Utf8);
+        const auto V = qint64(Codes[I]);
+        if (Max < Min) {
+            Min = Max = V;
+        } else {
+            Min = std::min(Min, V);
+            Max = std::max(Max, V);
         }
-        GroupOf[I] = FSlots[At].Group;
-        ++Count[GroupOf[I]];
-        if (Count.size() * 2 > FSlots.size())
-            Grow();
+    }
+    FDense = AType != TPxFieldType::Alpha && Max >= Min && quint64(Max - Min) < 2 * quint64(N) + 64;
+    std::vector<quint32> GroupOf(N, Free);
+    std::vector<quint32> Count;
+    if (FDense) {
+        FMin = Min;
+        Count.resize(size_t(Max - Min) + 1);
+        for (size_t I = 0; I < N; ++I)
+            if (!Null[I])
+                ++Count[GroupOf[I] = quint32(qint64(Codes[I]) - Min)];
+    } else {
+        FSlots.resize(64);
+        for (size_t I = 0; I < N; ++I) {
+            if (Null[I])
+                continue;
+            const quint64 Code = Codes[I];
+            const size_t Mask = FSlots.size() - 1;
+            size_t At = Mix(Code) & Mask;
+            while (FSlots[At].Group != Free && FSlots[At].Code != Code)
+                At = (At + 1) & Mask;
+            if (FSlots[At].Group == Free) {
+                FSlots[At] = {Code, quint32(Count.size())};
+                Count.push_back(0);
+            }
+            ++Count[GroupOf[I] = FSlots[At].Group];
+            if (Count.size() * 2 > FSlots.size())
+                Grow();
+        }
     }
     FFirst.resize(Count.size() + 1);
-    for (size_t G = 0; G < Count.size(); ++G)
+    for (size_t G = 0; G < Count.size(); ++G) {
         FFirst[G + 1] = FFirst[G] + Count[G];
+        FGroups += Count[G] ? 1 : 0;
+    }
     FRows.resize(FFirst.back());
-    std::vector<quint32> Next(FFirst.begin(), FFirst.end() - 1);
+    std::vector<quint32>& Next = Count; // reused: where each group's next row goes
+    std::copy(FFirst.begin(), FFirst.end() - 1, Next.begin());
     for (size_t I = 0; I < N; ++I)
         if (GroupOf[I] != Free)
             FRows[Next[GroupOf[I]]++] = quint32(I);
@@ -505,6 +534,12 @@ void TScanIndex::Grow()
 
 std::pair<const quint32*, const quint32*> TScanIndex::Rows(quint64 ACode) const
 {
+    if (FDense) {
+        const quint64 Offset = ACode - quint64(FMin);
+        if (Offset >= FFirst.size() - 1)
+            return {nullptr, nullptr};
+        return {FRows.data() + FFirst[Offset], FRows.data() + FFirst[Offset + 1]};
+    }
     const size_t Mask = FSlots.size() - 1;
     for (size_t At = Mix(ACode) & Mask;; At = (At + 1) & Mask) {
         const TSlot& Slot = FSlots[At];
@@ -515,10 +550,6 @@ std::pair<const quint32*, const quint32*> TScanIndex::Rows(quint64 ACode) const
     }
 }
 
-double TScanIndex::AverageRows() const
-{
-    const size_t Groups = FFirst.size() - 1;
-    return Groups ? double(FRows.size()) / double(Groups) : 1.0;
-}
+double TScanIndex::AverageRows() const { return FGroups ? double(FRows.size()) / double(FGroups) : 1.0; }
 
 const sqlite3_module& SqlScanModule() { return Module; }

@@ -34,7 +34,9 @@ QString SqlDeclaredType(const TPxFieldDef& AField);
 
 // The rows of one column by the code of their value: the value itself for
 // whole numbers, TAlphaCollation::EqualityHash of the text for alpha
-// fields. Null values are left out (no comparison finds them equal).
+// fields. Null values are left out (no comparison finds them equal). Whole
+// numbers that lie close together are found by their offset from the
+// smallest, the others through a hash table.
 class TScanIndex {
 public:
     // AType: the field's kind (one of those the scan looks up by).
@@ -52,9 +54,12 @@ private:
     };
     // Open addressing, a power of two long and at most half full.
     void Grow();
+    bool FDense = false;          // groups by offset from FMin
+    qint64 FMin = 0;
     std::vector<TSlot> FSlots;
     std::vector<quint32> FFirst;  // where each group's rows start in FRows, and the end
     std::vector<quint32> FRows;   // grouped, each group in record order
+    size_t FGroups = 0;           // groups that hold rows
 };
 
 // One file's records as a scan reads them.

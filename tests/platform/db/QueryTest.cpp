@@ -429,7 +429,8 @@ TEST_F(QueryStatements, ClosingTheDatabaseClosesItsQueries)
 }
 
 // A damaged memo file fails the statement with the file's fault, whether
-// the table is read straight (one table) or loaded (a join).
+// the table is read straight (one table, a join looking rows up) or loaded
+// (a join that looks nothing up).
 class MemoFailures : public DbFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MemoFailures, FailTheOpenWithTheFault)
@@ -454,10 +455,12 @@ TEST_P(MemoFailures, FailTheOpenWithTheFault)
 
 INSTANTIATE_TEST_SUITE_P(Statements, MemoFailures,
                          ::testing::Values("SELECT Nota FROM Note",
-                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod"));
+                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod",
+                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod >= A.Cod"));
 
-// Read twice in one statement, a table is loaded (for SQLite to index the
-// join) rather than scanned once for each row of the other side.
+// Read twice in one statement, a table is looked up by the column joined
+// (or loaded, for SQLite to index the join) rather than scanned once for
+// each row of the other side.
 TEST_F(QueryStatements, ATableReadTwiceInOneStatement)
 {
     auto Q = Query("CustomRepDB", {"SELECT A.Nume, B.Nume FROM Clienti A, Clienti B WHERE B.Cod = A.Cod + 1 ORDER BY A.Cod"});

@@ -26,16 +26,18 @@ protected:
     {
         ASSERT_TRUE(FData.isValid());
         // Parti is keyed by Cod; Grupa repeats and has nulls; Oras is alpha
-        // with a letter of its own (ş), case and nulls.
+        // with a letter of its own (ş), case and nulls; Cont holds numbers
+        // far apart.
         WritePx(FData.path() + "/Parti.DB",
                 {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 20),
-                 PxField("Grupa", TPxFieldType::Short), PxField("Oras", TPxFieldType::Alpha, 20)},
-                {{1, "Alfa", 1, QString::fromUtf8("Iaşi")},
-                 {2, "Beta", 2, QString::fromUtf8("Braşov")},
-                 {3, "Gama", 1, QString::fromUtf8("iaşi")},
-                 {4, "5", QVariant(), QVariant()},
-                 {5, "05", 2, QString::fromUtf8("Iaşi")},
-                 {6, "Zeta", QVariant(), "Cluj"}},
+                 PxField("Grupa", TPxFieldType::Short), PxField("Oras", TPxFieldType::Alpha, 20),
+                 PxField("Cont", TPxFieldType::Long)},
+                {{1, "Alfa", 1, QString::fromUtf8("Iaşi"), 7000000},
+                 {2, "Beta", 2, QString::fromUtf8("Braşov"), -5},
+                 {3, "Gama", 1, QString::fromUtf8("iaşi"), 7000000},
+                 {4, "5", QVariant(), QVariant(), QVariant()},
+                 {5, "05", 2, QString::fromUtf8("Iaşi"), 123456789},
+                 {6, "Zeta", QVariant(), "Cluj", 0}},
                 1);
         WritePx(FData.path() + "/Miscari.DB",
                 {PxField("Nr", TPxFieldType::Long), PxField("CodParte", TPxFieldType::Long),
@@ -99,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlLookups, ::testing::Values(
     TLookupCase{"KeyAsFraction", "SELECT Nume FROM Parti WHERE Cod = 2.5", {}},
     TLookupCase{"KeyAsWord", "SELECT Nume FROM Parti WHERE Cod = 'doi'", {}},
     TLookupCase{"NoMatch", "SELECT Nume FROM Parti WHERE Cod = 99", {}},
+    TLookupCase{"BelowTheSmallest", "SELECT Nume FROM Parti WHERE Cod = -1", {}},
+    // Numbers far apart (looked up through a hash), negative too.
+    TLookupCase{"FarApart", "SELECT Cod FROM Parti WHERE Cont = 7000000", {"1", "3"}},
+    TLookupCase{"FarApartNegative", "SELECT Cod FROM Parti WHERE Cont = -5", {"2"}},
+    TLookupCase{"FarApartNoMatch", "SELECT Cod FROM Parti WHERE Cont = 7000001", {}},
     // A column that repeats, with nulls: rows in record order; NULL equals
     // nothing.
     TLookupCase{"NonKey", "SELECT Cod FROM Parti WHERE Grupa = 1", {"1", "3"}},
