@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlLookups, ::testing::Values(
     // nothing.
     TLookupCase{"NonKey", "SELECT Cod FROM Parti WHERE Grupa = 1", {"1", "3"}},
     TLookupCase{"Null", "SELECT Cod FROM Parti WHERE Grupa = NULL", {}},
+    TLookupCase{"InAList", "SELECT Cod FROM Parti WHERE Grupa IN (2, 1, 2) ORDER BY Cod", {"1", "2", "3", "5"}},
     // Alpha by the collation: ș (comma below) is ş, case counts; a number
     // compared as text.
     TLookupCase{"Alpha", "SELECT Cod FROM Parti WHERE Oras = 'Iași' ORDER BY Cod", {"1", "5"}},
