@@ -1,16 +1,18 @@
 #include "platform/db/TSqlScanModule.h"
 
+#include "platform/db/TAlphaCollation.h"
+
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-#include "platform/db/TAlphaCollation.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
 {
