@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -216,8 +217,10 @@ int main(int argc, char** argv)
             Q.Open();
             Rewritten = Q.SqliteText();
         }
-        // The shell has no PXALPHA: its columns compare as BINARY.
+        // The shell has no PXALPHA: its columns compare as BINARY. Its
+        // tables are ours by name, where ours reads the files' scans.
         Rewritten.replace("?1", ":Judet");
+        Rewritten.replace(QRegularExpression(R"("([^"/]+)/scan\d+")"), R"("\1")");
         const QString JoinScript = QString(".parameter set :Judet '%1'\n%2;\n").arg(JudetValue, Rewritten);
         const QString AllScript = AllCustomers.first() + ";\n";
 
@@ -240,11 +243,11 @@ int main(int argc, char** argv)
         std::printf("join, Judet = '%s': %d rows (shell: %d)\n", JudetValue, Rows, ShellRows);
         std::printf("  ours, loading the Paradox files:  %8.1f ms   %.2fx the shell (goal <= 1.5x)\n", Best(Cold),
                     Best(Cold) / Best(Shell));
-        std::printf("  ours, tables already loaded:      %8.1f ms   %.2fx the shell (goal <= 1.1x)\n", Best(Warm),
+        std::printf("  ours, files already read:         %8.1f ms   %.2fx the shell (goal <= 1.1x)\n", Best(Warm),
                     Best(Warm) / Best(Shell));
         std::printf("  sqlite3 shell on an SQLite file:  %8.1f ms\n", Best(Shell));
         std::printf("every customer: %d rows\n", AllRows);
-        std::printf("  ours, tables already loaded:      %8.1f ms   %.2fx the shell\n", Best(OursAll),
+        std::printf("  ours, file already read:          %8.1f ms   %.2fx the shell\n", Best(OursAll),
                     Best(OursAll) / Best(ShellAll));
         std::printf("  sqlite3 shell on an SQLite file:  %8.1f ms\n", Best(ShellAll));
     } catch (const Exception& E) {
