@@ -1,9 +1,11 @@
 // calvoro_bench_sql: the demo's two-table join (SELECT DISTINCT over
 // customers and invoices joined in WHERE, one parameter) on the benchmark
 // data (100 000 customers, 500 000 invoices), timed three ways:
-//   - ours, cold: a new connection loads Clienti.DB and Facturi.DB into
-//     SQLite, then runs the query and fetches every row;
-//   - ours, warm: the same query again on the same connection (tables loaded);
+//   - ours, cold: a new connection reads Clienti.DB and Facturi.DB (the
+//     join looks the rows up by the columns it compares, in indexes made
+//     from the files), then runs the query and fetches every row;
+//   - ours, warm: the same query again on the same connection (files read,
+//     indexes made);
 //   - the sqlite3 shell running the same query (the same SQL after our
 //     rewriting, the parameter bound with .parameter) on the same data
 //     already in an SQLite file, output to /dev/null; process wall time.
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,8 +217,10 @@ int main(int argc, char** argv)
             Q.Open();
             Rewritten = Q.SqliteText();
         }
-        // The shell has no PXALPHA: its columns compare as BINARY.
+        // The shell has no PXALPHA: its columns compare as BINARY. Its
+        // tables are ours by name, where ours reads the files' scans.
         Rewritten.replace("?1", ":Judet");
+        Rewritten.replace(QRegularExpression(R"("([^"/]+)/scan\d+")"), R"("\1")");
         const QString JoinScript = QString(".parameter set :Judet '%1'\n%2;\n").arg(JudetValue, Rewritten);
         const QString AllScript = AllCustomers.first() + ";\n";
 
@@ -238,11 +243,11 @@ int main(int argc, char** argv)
         std::printf("join, Judet = '%s': %d rows (shell: %d)\n", JudetValue, Rows, ShellRows);
         std::printf("  ours, loading the Paradox files:  %8.1f ms   %.2fx the shell (goal <= 1.5x)\n", Best(Cold),
                     Best(Cold) / Best(Shell));
-        std::printf("  ours, tables already loaded:      %8.1f ms   %.2fx the shell (goal <= 1.1x)\n", Best(Warm),
+        std::printf("  ours, files already read:         %8.1f ms   %.2fx the shell (goal <= 1.1x)\n", Best(Warm),
                     Best(Warm) / Best(Shell));
         std::printf("  sqlite3 shell on an SQLite file:  %8.1f ms\n", Best(Shell));
         std::printf("every customer: %d rows\n", AllRows);
-        std::printf("  ours, tables already loaded:      %8.1f ms   %.2fx the shell\n", Best(OursAll),
+        std::printf("  ours, file already read:          %8.1f ms   %.2fx the shell\n", Best(OursAll),
                     Best(OursAll) / Best(ShellAll));
         std::printf("  sqlite3 shell on an SQLite file:  %8.1f ms\n", Best(ShellAll));
     } catch (const Exception& E) {

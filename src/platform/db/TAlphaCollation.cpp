@@ -283,6 +283,21 @@ bool TAlphaCollation::EqualNoCase(const QString& A, const QString& B)
     return true;
 }
 
+quint64 TAlphaCollation::EqualityHash(const char* A, int LenA)
+{
+    // Compare finds two texts equal when their characters, read as the
+    // third level reads them, are the same: the hash goes over those.
+    const auto* P = reinterpret_cast<const unsigned char*>(A);
+    const unsigned char* End = P + LenA;
+    quint64 H = 0x9E3779B97F4A7C15ull;
+    while (P < End) {
+        const char32_t C = *P < 0x80 ? char32_t(*P++) : Folded(Next(P, End));
+        H = (H ^ C) * 0x100000001B3ull;
+        H ^= H >> 29;
+    }
+    return H;
+}
+
 void TAlphaCollation::Register(sqlite3* Db)
 {
     sqlite3_create_collation_v2(Db, "PXALPHA", SQLITE_UTF8, nullptr, &CollateCallback, nullptr);

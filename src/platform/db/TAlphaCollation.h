@@ -34,6 +34,9 @@ public:
     // shortcuts Compare takes for common starts and ASCII; for checking them.
     static int CompareFull(const char* A, int LenA, const char* B, int LenB);
     static bool EqualNoCase(const QString& A, const QString& B);
+    // A hash of the UTF-8 text A that texts Compare finds equal share (for
+    // looking values up by it; unequal texts may share one too).
+    static quint64 EqualityHash(const char* A, int LenA);
     // Registers "PXALPHA" on a connection.
     static void Register(sqlite3* Db);
 };

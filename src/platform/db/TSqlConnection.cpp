@@ -426,8 +426,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
         && It->MemoSize == Stamp.MemoSize && It->MemoModified == Stamp.MemoModified)
         return It->SqlName;
 
-    TPxReader Reader(Path);
-    const TPxTableInfo& Px = Reader.Info();
+    auto Reader = std::make_shared<TPxReader>(Path);
+    const TPxTableInfo& Px = Reader->Info();
     TInternal Internal(this);
     DropStale();
     Stamp.SqlName = It != FTables.end() ? It->SqlName : Info.completeBaseName();
@@ -465,6 +465,8 @@ QString TSqlConnection::LoadTable(const QString& AFileName)
     for (const TPxFieldDef& F : Px.Fields)
         Stamp.Types.append(int(F.Type));
     Stamp.Path = Path;
+    // The scan source made next reads the file as read here, not again.
+    Stamp.Opened = Reader;
     Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdent(Stamp.SqlName), Defs.join(QStringLiteral(", "))).toUtf8());
     FTables.insert(Key, Stamp);
     return Stamp.SqlName;
@@ -475,9 +477,10 @@ void TSqlConnection::FillTable(TLoaded& ATable, const QList<bool>& AWanted)
     TInternal Internal(this);
     const QString FileName = QFileInfo(ATable.Path).fileName();
     const QString Table = QuoteIdent(ATable.SqlName);
-    // One read of the file counts once: made for this load, the scan source
-    // has counted it.
-    const bool Scanned = !ATable.ScanName.isEmpty();
+    // One read of the file counts once: made for this load (or for a
+    // statement that took the loaded tables instead), the scan source has
+    // counted it.
+    const bool Scanned = !ATable.ScanName.isEmpty() && ATable.ScanRead;
     const QString Source = QStringLiteral("temp.") + QuoteIdent(ScanOf(ATable.SqlName));
     // Only the columns wanted get values; the rest stay NULL, unread.
     QStringList Names;
@@ -530,7 +533,7 @@ QString TSqlConnection::ScanOf(const QString& ASqlName)
     if (!T->ScanName.isEmpty())
         return T->ScanName;
     auto Source = std::make_shared<TScanSource>();
-    Source->Reader = std::make_unique<TPxReader>(T->Path);
+    Source->Reader = T->Opened ? std::exchange(T->Opened, nullptr) : std::make_shared<TPxReader>(T->Path);
     const TPxTableInfo& Px = Source->Reader->Info();
     if (Px.Fields.size() != T->Columns.size())
         throw EDatabaseError(QStringLiteral("Cannot load table \"%1\": the file changed while it was read")
@@ -554,6 +557,7 @@ QString TSqlConnection::ScanOf(const QString& ASqlName)
         throw;
     }
     T->ScanName = Name;
+    T->ScanRead = false;
     ++FLoadCount;
     return Name;
 }
@@ -579,14 +583,16 @@ bool TSqlConnection::ScansOnce(const QString& AText)
         sqlite3_finalize(Stmt);
         return false;
     }
+    // "SCAN f VIRTUAL TABLE INDEX 0:" reads a source whole; a lookup by a
+    // column has the column's number (from 1) there.
     int Scans = 0;
     while (sqlite3_step(Stmt) == SQLITE_ROW) {
         const char* Detail = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, 3));
-        if (Detail && std::strstr(Detail, "VIRTUAL TABLE"))
+        if (Detail && std::strstr(Detail, "VIRTUAL TABLE INDEX 0:"))
             ++Scans;
     }
     sqlite3_finalize(Stmt);
-    return Scans == 1;
+    return Scans <= 1;
 }
 
 bool TSqlConnection::IndexJoins(const QStringList& ATables, const QString& AText)
@@ -800,12 +806,18 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         TResolver Resolver;
         Resolver.Self = this;
         const TSqlDialect::TResult R = Dialect.Translate(Resolver);
-        TLoaded* Single = Resolver.Tables.size() == 1 ? Find(Resolver.Tables.first()) : nullptr;
-        if (Single && !Single->Filled) {
-            // One table, not loaded: when the statement reads it at one place
-            // only, straight from its file. Anything else (an error, a second
-            // reference) takes the loaded table, whose names the errors give;
-            // a table once loaded stays the one read.
+        bool Unfilled = !Resolver.Tables.isEmpty();
+        for (const QString& Name : std::as_const(Resolver.Tables)) {
+            const TLoaded* T = Find(Name);
+            Unfilled = Unfilled && T && !T->Filled;
+        }
+        if (Unfilled) {
+            // Tables not loaded: when the statement reads one of them whole
+            // at most, and every other reading looks its rows up, straight
+            // from their files. Anything else (an error, a join no column
+            // looks up) takes the loaded tables, whose names the errors give
+            // and where SQLite indexes what it joins; a table once loaded
+            // stays the one read.
             sqlite3_stmt* ScanStmt = nullptr;
             try {
                 TResolver Scan;
@@ -814,9 +826,12 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
                 const TSqlDialect::TResult SR = Dialect.Translate(Scan);
                 QString ScanText;
                 ScanStmt = CompileResult(SR, ScanText);
-                if (ScansOnce(ScanText))
+                if (ScansOnce(ScanText)) {
+                    for (const QString& Name : std::as_const(Resolver.Tables))
+                        Find(Name)->ScanRead = true;
                     return std::unique_ptr<TSqlStatement>(
                         new TSqlStatement(this, std::exchange(ScanStmt, nullptr), SR.Params, ScanText));
+                }
             } catch (const EDatabaseError&) {
             }
             sqlite3_finalize(ScanStmt);

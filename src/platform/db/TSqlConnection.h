@@ -41,13 +41,14 @@
 // Every SQLite failure becomes an EDatabaseError through RaiseError: our
 // words, then SQLite's text.
 //
-// A statement that reads one table at one place (no join, no second
-// reference), a table not loaded yet, reads the file's records straight
-// through a scan source declared like the loaded table (same names, types
-// and collations, rows in record order; made once for each version of the
-// file): the table is not filled for it. Other statements read the loaded
-// table, where SQLite can index what it joins; once loaded, a table is the
-// one read by every statement.
+// A statement over tables not loaded yet reads the files' records straight
+// through scan sources declared like the loaded tables (same names, types
+// and collations, rows in record order; made once for each version of a
+// file), when it reads one of them whole at most and looks the rows of every
+// other reading up by a column it compares for equality (a join on a key, a
+// condition "Cod = ?"): the tables are not filled for it. Other statements
+// read the loaded tables, where SQLite can index what it joins; once loaded,
+// a table is the one read by every statement.
 //
 // Threads: the connection and its statements belong to the thread that made
 // them, except that a statement may be stepped and read on another thread
@@ -63,6 +64,7 @@
 #include <mutex>
 
 struct sqlite3;
+class TPxReader;
 
 class TSqlConnection {
 public:
@@ -146,6 +148,8 @@ private:
         QList<bool> Wanted;      // columns that hold values (the others are NULL)
         bool Filled = false;     // the records are in
         QString ScanName;        // its scan source, once made
+        std::shared_ptr<TPxReader> Opened; // the file as read to make the table, for its scan source
+        bool ScanRead = false;   // a statement has read the scan source
         // Whatever its stamps say, the next use loads it again (a table of
         // the database wrote the file, or a statement reads more columns).
         bool Reload = false;
@@ -167,7 +171,8 @@ private:
     QString ScanOf(const QString& ASqlName);
     void DropScan(TLoaded& ATable);
     TLoaded* Find(const QString& ASqlName);
-    // True when the compiled text reads its scan source at one place only.
+    // True when the compiled text reads one scan source whole at most, every
+    // other reading looking its rows up by a column.
     bool ScansOnce(const QString& AText);
     // Where the plan of the compiled text would build an automatic index on
     // a table of ATables (SQLite names) for a join, builds that index on the

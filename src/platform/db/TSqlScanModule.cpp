@@ -1,13 +1,18 @@
 #include "platform/db/TSqlScanModule.h"
 
+#include "platform/db/TAlphaCollation.h"
+
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
 {
@@ -161,6 +166,108 @@ void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::st
     }
 }
 
+// The kinds of field a scan looks rows up by.
+bool Indexable(TPxFieldType AType)
+{
+    switch (AType) {
+    case TPxFieldType::Alpha:
+    case TPxFieldType::Short:
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+    case TPxFieldType::Logical:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The code of a value of field C (not null) for TScanIndex.
+quint64 CodeOf(const TPxRecordView& R, int C, TPxFieldType AType, std::string& AUtf8)
+{
+    switch (AType) {
+    case TPxFieldType::Alpha:
+        if (!R.AsUtf8(C, AUtf8))
+            ToUtf8(R.AsString(C), AUtf8);
+        return TAlphaCollation::EqualityHash(AUtf8.data(), int(AUtf8.size()));
+    case TPxFieldType::Logical:
+        return R.AsBool(C) ? 1 : 0;
+    default:
+        return quint64(qint64(R.AsInt(C)));
+    }
+}
+
+size_t Mix(quint64 X)
+{
+    X ^= X >> 33;
+    X *= 0xFF51AFD7ED558CCDull;
+    X ^= X >> 33;
+    return size_t(X);
+}
+
+// What a lookup by a compared value yields.
+enum class TProbe {
+    Code, // the rows of a code
+    None, // no row can be equal
+    All,  // any row may be: every row, for SQLite to check
+};
+
+// The code the rows equal to AValue have in a column of kind AType. An
+// alpha column meets text by its collation; a number met there compares by
+// the affinities of both sides, which the value no longer tells. A whole
+// number column meets a text as SQLite compares them, as a number once the
+// text reads as one.
+TProbe ProbeOf(TPxFieldType AType, sqlite3_value* AValue, quint64& ACode)
+{
+    int Type = sqlite3_value_type(AValue);
+    if (Type == SQLITE_NULL)
+        return TProbe::None;
+    if (AType == TPxFieldType::Alpha) {
+        if (Type != SQLITE_TEXT)
+            return TProbe::All;
+        const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
+        ACode = TAlphaCollation::EqualityHash(Text, sqlite3_value_bytes(AValue));
+        return TProbe::Code;
+    }
+    sqlite3_value* Number = nullptr;
+    if (Type == SQLITE_TEXT) {
+        Number = sqlite3_value_dup(AValue);
+        if (!Number)
+            return TProbe::All;
+        Type = sqlite3_value_numeric_type(Number);
+        AValue = Number;
+    }
+    TProbe Probe = TProbe::None;
+    if (Type == SQLITE_INTEGER) {
+        ACode = quint64(sqlite3_value_int64(AValue));
+        Probe = TProbe::Code;
+    } else if (Type == SQLITE_FLOAT) {
+        // Only a whole value can equal a whole number.
+        const double D = sqlite3_value_double(AValue);
+        if (D == std::trunc(D) && std::fabs(D) < 9.0e18) {
+            ACode = quint64(qint64(D));
+            Probe = TProbe::Code;
+        }
+    }
+    sqlite3_value_free(Number);
+    return Probe;
+}
+
+// The index of a column, made on first use; null when it cannot be made.
+const TScanIndex* IndexOf(TScanSource& S, int AColumn)
+{
+    auto It = S.Indexes.find(AColumn);
+    if (It == S.Indexes.end()) {
+        // No exception may cross SQLite: without its index the column is
+        // scanned.
+        try {
+            auto Index = std::make_unique<TScanIndex>(S.Records, AColumn, TPxFieldType(S.Types.at(AColumn)));
+            It = S.Indexes.emplace(AColumn, std::move(Index)).first;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return It->second.get();
+}
 
 struct TScanTab {
     sqlite3_vtab Base{};
@@ -173,6 +280,10 @@ struct TScanCursor {
     sqlite3_vtab_cursor Base{};
     TScanTab* Tab = nullptr;
     size_t Row = 0;
+    // A lookup walks the rows of one code: At (the current one) to End.
+    bool Lookup = false;
+    const quint32* At = nullptr;
+    const quint32* End = nullptr;
 };
 
 int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Err)
@@ -197,10 +308,38 @@ int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlit
 
 int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
 {
-    // A full scan in record order: nothing is looked up.
-    const auto Rows = double(reinterpret_cast<TScanTab*>(Tab)->Source->Records.size());
-    Info->estimatedCost = Rows + 1;
-    Info->estimatedRows = sqlite3_int64(Rows);
+    TScanSource& S = *reinterpret_cast<TScanTab*>(Tab)->Source;
+    const auto Rows = double(S.Records.size());
+    // A full scan in record order, unless an equality on a column looks up
+    // fewer rows; the one that yields fewest on average is taken.
+    int Best = -1;
+    double BestRows = Rows;
+    for (int I = 0; I < Info->nConstraint; ++I) {
+        const auto& C = Info->aConstraint[I];
+        if (!C.usable || C.op != SQLITE_INDEX_CONSTRAINT_EQ || C.iColumn < 0 || C.iColumn >= S.Types.size())
+            continue;
+        const auto Type = TPxFieldType(S.Types.at(C.iColumn));
+        if (!Indexable(Type))
+            continue;
+        // Texts compare by the column's collation or byte by byte: equal
+        // either way, they share a code.
+        const char* Collation = sqlite3_vtab_collation(Info, I);
+        if (Type == TPxFieldType::Alpha && Collation && sqlite3_stricmp(Collation, "PXALPHA") != 0
+            && sqlite3_stricmp(Collation, "BINARY") != 0)
+            continue;
+        const TScanIndex* Index = IndexOf(S, C.iColumn);
+        if (Index && Index->AverageRows() < BestRows) {
+            Best = I;
+            BestRows = Index->AverageRows();
+        }
+    }
+    if (Best >= 0) {
+        // SQLite still checks the comparison on every row looked up.
+        Info->aConstraintUsage[Best].argvIndex = 1;
+        Info->idxNum = Info->aConstraint[Best].iColumn + 1;
+    }
+    Info->estimatedCost = BestRows + 1;
+    Info->estimatedRows = Best >= 0 ? qMax<sqlite3_int64>(1, sqlite3_int64(std::ceil(BestRows))) : sqlite3_int64(Rows);
     return SQLITE_OK;
 }
 
@@ -232,22 +371,44 @@ int ScanClose(sqlite3_vtab_cursor* Cur)
     return SQLITE_OK;
 }
 
-int ScanFilter(sqlite3_vtab_cursor* Cur, int, const char*, int, sqlite3_value**)
+int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqlite3_value** Argv)
 {
-    reinterpret_cast<TScanCursor*>(Cur)->Row = 0;
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    C->Row = 0;
+    C->Lookup = false;
+    TScanSource& S = *C->Tab->Source;
+    const int Column = IdxNum - 1;
+    const auto It = S.Indexes.find(Column);
+    if (Argc < 1 || It == S.Indexes.end())
+        return SQLITE_OK;
+    quint64 Code = 0;
+    const TProbe Probe = ProbeOf(TPxFieldType(S.Types.at(Column)), Argv[0], Code);
+    if (Probe == TProbe::All)
+        return SQLITE_OK;
+    C->Lookup = true;
+    C->At = C->End = nullptr;
+    if (Probe == TProbe::Code)
+        std::tie(C->At, C->End) = It->second->Rows(Code);
+    if (C->At != C->End)
+        C->Row = *C->At;
     return SQLITE_OK;
 }
 
 int ScanNext(sqlite3_vtab_cursor* Cur)
 {
-    ++reinterpret_cast<TScanCursor*>(Cur)->Row;
+    auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    if (!C->Lookup) {
+        ++C->Row;
+    } else if (++C->At != C->End) {
+        C->Row = *C->At;
+    }
     return SQLITE_OK;
 }
 
 int ScanEof(sqlite3_vtab_cursor* Cur)
 {
     auto* C = reinterpret_cast<TScanCursor*>(Cur);
-    return C->Row >= C->Tab->Source->Records.size();
+    return C->Lookup ? C->At == C->End : C->Row >= C->Tab->Source->Records.size();
 }
 
 int ScanRowid(sqlite3_vtab_cursor* Cur, sqlite3_int64* Out)
@@ -292,5 +453,105 @@ const sqlite3_module Module = {
 };
 
 } // namespace
+
+TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType)
+{
+    // The code of each row (nulls left out), then the group of each code:
+    // its offset where whole numbers lie close together, else its number in
+    // a hash table; then the rows grouped.
+    const size_t N = ARecords.size();
+    std::vector<quint64> Codes(N);
+    std::vector<bool> Null(N);
+    std::string Utf8;
+    qint64 Min = 0, Max = -1;
+    for (size_t I = 0; I < N; ++I) {
+        const TPxRecordView& R = ARecords[I];
+        Null[I] = R.IsNull(AColumn);
+        if (Null[I])
+            continue;
+        Codes[I] = CodeOf(R, AColumn, AType, Utf8);
+        const auto V = qint64(Codes[I]);
+        if (Max < Min) {
+            Min = Max = V;
+        } else {
+            Min = std::min(Min, V);
+            Max = std::max(Max, V);
+        }
+    }
+    FDense = AType != TPxFieldType::Alpha && Max >= Min && quint64(Max - Min) < 2 * quint64(N) + 64;
+    std::vector<quint32> GroupOf(N, Free);
+    std::vector<quint32> Count;
+    if (FDense) {
+        FMin = Min;
+        Count.resize(size_t(Max - Min) + 1);
+        for (size_t I = 0; I < N; ++I)
+            if (!Null[I])
+                ++Count[GroupOf[I] = quint32(qint64(Codes[I]) - Min)];
+    } else {
+        FSlots.resize(64);
+        for (size_t I = 0; I < N; ++I) {
+            if (Null[I])
+                continue;
+            const quint64 Code = Codes[I];
+            const size_t Mask = FSlots.size() - 1;
+            size_t At = Mix(Code) & Mask;
+            while (FSlots[At].Group != Free && FSlots[At].Code != Code)
+                At = (At + 1) & Mask;
+            if (FSlots[At].Group == Free) {
+                FSlots[At] = {Code, quint32(Count.size())};
+                Count.push_back(0);
+            }
+            ++Count[GroupOf[I] = FSlots[At].Group];
+            if (Count.size() * 2 > FSlots.size())
+                Grow();
+        }
+    }
+    FFirst.resize(Count.size() + 1);
+    for (size_t G = 0; G < Count.size(); ++G) {
+        FFirst[G + 1] = FFirst[G] + Count[G];
+        FGroups += Count[G] ? 1 : 0;
+    }
+    FRows.resize(FFirst.back());
+    std::vector<quint32>& Next = Count; // reused: where each group's next row goes
+    std::copy(FFirst.begin(), FFirst.end() - 1, Next.begin());
+    for (size_t I = 0; I < N; ++I)
+        if (GroupOf[I] != Free)
+            FRows[Next[GroupOf[I]]++] = quint32(I);
+}
+
+void TScanIndex::Grow()
+{
+    std::vector<TSlot> Old(FSlots.size() * 2);
+    Old.swap(FSlots);
+    const size_t Mask = FSlots.size() - 1;
+    for (const TSlot& Slot : Old) {
+        if (Slot.Group == Free)
+            continue;
+        size_t At = Mix(Slot.Code) & Mask;
+        while (FSlots[At].Group != Free)
+            At = (At + 1) & Mask;
+        FSlots[At] = Slot;
+    }
+}
+
+std::pair<const quint32*, const quint32*> TScanIndex::Rows(quint64 ACode) const
+{
+    if (FDense) {
+        const quint64 Offset = ACode - quint64(FMin);
+        if (Offset >= FFirst.size() - 1)
+            return {nullptr, nullptr};
+        return {FRows.data() + FFirst[Offset], FRows.data() + FFirst[Offset + 1]};
+    }
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t At = Mix(ACode) & Mask;; At = (At + 1) & Mask) {
+        const TSlot& Slot = FSlots[At];
+        if (Slot.Group == Free)
+            return {nullptr, nullptr};
+        if (Slot.Code == ACode)
+            return {FRows.data() + FFirst[Slot.Group], FRows.data() + FFirst[Slot.Group + 1]};
+    }
+}
+
+double TScanIndex::AverageRows() const { return FGroups ? double(FRows.size()) / double(FGroups) : 1.0; }
 
 const sqlite3_module& SqlScanModule() { return Module; }

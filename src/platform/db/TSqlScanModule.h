@@ -4,7 +4,15 @@
 // column names, declared types and collations; rows in record order). The
 // connection creates one as temp."<table>/scan<n>" USING pxscan(<n>), n
 // naming its TScanSource in the connection's TScans. Both the statements
-// that read a file straight and the loading of a table read through it.
+// that read files straight and the loading of a table read through it.
+//
+// Where a statement compares a column of a whole number or alpha field for
+// equality (Cod = ?, C.Cod = F.CodClient, Judet = 'Cluj' by the column's
+// collation), the scan offers to look the rows up by that column: an index
+// of the column (TScanIndex) is made on first use and kept with the source.
+// A lookup yields every row that can be equal, in record order, and SQLite
+// checks the comparison itself on each: a row more is harmless, none is
+// missed.
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/paradox/TParadox.h"
 
@@ -24,12 +32,43 @@ struct sqlite3_module;
 // (TEXT_ALPHA(50) COLLATE PXALPHA, TEXT_DATE, INT_SHORT, REAL_MONEY, ...).
 QString SqlDeclaredType(const TPxFieldDef& AField);
 
+// The rows of one column by the code of their value: the value itself for
+// whole numbers, TAlphaCollation::EqualityHash of the text for alpha
+// fields. Null values are left out (no comparison finds them equal). Whole
+// numbers that lie close together are found by their offset from the
+// smallest, the others through a hash table.
+class TScanIndex {
+public:
+    // AType: the field's kind (one of those the scan looks up by).
+    TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType);
+    // The rows (record numbers, in record order) whose value has ACode.
+    std::pair<const quint32*, const quint32*> Rows(quint64 ACode) const;
+    // The rows a lookup yields on average.
+    double AverageRows() const;
+
+private:
+    static constexpr quint32 Free = ~quint32(0);
+    struct TSlot {
+        quint64 Code = 0;
+        quint32 Group = Free; // the code's number, in order of first sight
+    };
+    // Open addressing, a power of two long and at most half full.
+    void Grow();
+    bool FDense = false;          // groups by offset from FMin
+    qint64 FMin = 0;
+    std::vector<TSlot> FSlots;
+    std::vector<quint32> FFirst;  // where each group's rows start in FRows, and the end
+    std::vector<quint32> FRows;   // grouped, each group in record order
+    size_t FGroups = 0;           // groups that hold rows
+};
+
 // One file's records as a scan reads them.
 struct TScanSource {
-    std::unique_ptr<TPxReader> Reader;
+    std::shared_ptr<TPxReader> Reader;
     std::vector<TPxRecordView> Records;
     QList<int> Types;        // TPxFieldType of each field
     QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
+    std::map<int, std::unique_ptr<TScanIndex>> Indexes; // by column, made on first use
 };
 
 // The scan sources of one connection.

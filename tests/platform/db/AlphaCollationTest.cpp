@@ -42,6 +42,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlphaCollation, ::testing::Values(
     TOrderCase{"a\xC4", "a\xC4\x83", 1},                        // a lead byte alone, then the letter
     TOrderCase{"\xC5\x9F" "a", "\xC5\x9F" "A", -1}));
 
+// Lookups by value find the texts Compare finds equal by their hash: the
+// same bytes, and the Romanian letters with comma below or cedilla.
+TEST(AlphaCollationHash, EqualTextsShareTheirEqualityHash)
+{
+    const std::pair<const char*, const char*> Equal[] = {
+        {"SC Agromec SA", "SC Agromec SA"},
+        {"", ""},
+        {"Ia\xC5\x9F" "i", "Ia\xC8\x99" "i"},       // ş / ș
+        {"\xC5\x9E" "tei", "\xC8\x98" "tei"},       // Ş / Ș
+        {"Pia\xC5\xA3" "a", "Pia\xC8\x9B" "a"},     // ţ / ț
+        {"\xC5\xA2" "ara", "\xC8\x9A" "ara"},       // Ţ / Ț
+        {"a\x83", "a\x83"},                          // malformed bytes
+    };
+    for (const auto& [A, B] : Equal) {
+        ASSERT_EQ(TAlphaCollation::Compare(A, int(qstrlen(A)), B, int(qstrlen(B))), 0) << A << " / " << B;
+        EXPECT_EQ(TAlphaCollation::EqualityHash(A, int(qstrlen(A))), TAlphaCollation::EqualityHash(B, int(qstrlen(B))))
+            << A << " / " << B;
+    }
+}
+
 // Compare's shortcuts (a common start skipped, ASCII decided at the first
 // primary difference) against the plain walk through the levels, on pairs
 // of generated texts that share a start and then go on with characters

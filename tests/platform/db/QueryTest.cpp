@@ -372,8 +372,31 @@ TEST_F(QueryStatements, LaterStatementsReadingOtherColumnsSeeTheirValues)
         Q->Open();
         EXPECT_EQ(Rows(*Q), Expected) << Statement;
     }
-    // Statements of one table read its file as it is; the joins load
-    // Clienti with Cod and Nume, then again with Oras, and Facturi once.
+    // Every statement reads the files as they are, each file once: the
+    // joins look the rows of Clienti up by Cod.
+    EXPECT_EQ(Sql.LoadCount(), Loads + 2);
+}
+
+// Joins that look no column up read loaded tables, filled with the columns
+// statements have read: a statement reading more loads the table again.
+TEST_F(QueryStatements, JoinsWithoutALookupLoadTheColumnsTheyRead)
+{
+    TSqlConnection& Sql = FCustom->SqlConnection();
+    const QList<QPair<const char*, QStringList>> Steps = {
+        {"SELECT COUNT(*) FROM Clienti", {"5"}},
+        {"SELECT C.Nume, F.Total FROM Clienti C, Facturi F WHERE F.CodClient BETWEEN C.Cod AND C.Cod AND F.Numar BETWEEN 103 AND 103",
+         {"Ştefan SRL|99.99"}},
+        {"SELECT C.Oras, F.Numar FROM Clienti C, Facturi F WHERE F.CodClient BETWEEN C.Cod AND C.Cod AND F.Numar BETWEEN 103 AND 103",
+         {"Iaşi|103"}},
+    };
+    const int Loads = Sql.LoadCount();
+    for (const auto& [Statement, Expected] : Steps) {
+        auto Q = Query("CustomRepDB", {Statement});
+        Q->Open();
+        EXPECT_EQ(Rows(*Q), Expected) << Statement;
+    }
+    // Clienti read straight, then loaded with Cod and Nume, then again with
+    // Oras; Facturi loaded once.
     EXPECT_EQ(Sql.LoadCount(), Loads + 4);
 }
 
@@ -406,7 +429,8 @@ TEST_F(QueryStatements, ClosingTheDatabaseClosesItsQueries)
 }
 
 // A damaged memo file fails the statement with the file's fault, whether
-// the table is read straight (one table) or loaded (a join).
+// the table is read straight (one table, a join looking rows up) or loaded
+// (a join that looks nothing up).
 class MemoFailures : public DbFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MemoFailures, FailTheOpenWithTheFault)
@@ -431,10 +455,12 @@ TEST_P(MemoFailures, FailTheOpenWithTheFault)
 
 INSTANTIATE_TEST_SUITE_P(Statements, MemoFailures,
                          ::testing::Values("SELECT Nota FROM Note",
-                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod"));
+                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod = A.Cod",
+                                           "SELECT A.Nota FROM Note A, Note B WHERE B.Cod >= A.Cod"));
 
-// Read twice in one statement, a table is loaded (for SQLite to index the
-// join) rather than scanned once for each row of the other side.
+// Read twice in one statement, a table is looked up by the column joined
+// (or loaded, for SQLite to index the join) rather than scanned once for
+// each row of the other side.
 TEST_F(QueryStatements, ATableReadTwiceInOneStatement)
 {
     auto Q = Query("CustomRepDB", {"SELECT A.Nume, B.Nume FROM Clienti A, Clienti B WHERE B.Cod = A.Cod + 1 ORDER BY A.Cod"});
