@@ -1,10 +1,11 @@
-// calvoro_bench_paradox [--regenerate] [--runs N]: writes the benchmark-size
-// demo data once (calvoro_demodata --size bench), then reads every field of
+// calvoro_bench_paradox [--regenerate] [--runs N] [--data DIR] [--sql-only]:
+// writes the benchmark-size demo data once (calvoro_demodata --size bench)
+// into DIR (the build's own folder unless given), then reads every field of
 // every record of Facturi.DB (500 000 invoices) with our reader and with
 // pxlib, and prints the best time of each, the ratio and a checksum that
 // both readers must agree on. Then the same scan of a password-protected
 // copy of the table (Facturi_Protejat.DB, written once beside it), against
-// the plain scan.
+// the plain scan. --sql-only times the SQL aggregate alone (for profiling).
 #include "platform/components/Exception.h"
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/TSqlStatement.h"
@@ -228,10 +229,13 @@ int main(int argc, char** argv)
     QCoreApplication App(argc, argv);
     const QStringList Args = App.arguments();
     const bool Regenerate = Args.contains(QStringLiteral("--regenerate"));
+    const bool SqlOnly = Args.contains(QStringLiteral("--sql-only"));
     int Runs = 5;
     if (const qsizetype At = Args.indexOf(QStringLiteral("--runs")); At > 0 && At + 1 < Args.size())
         Runs = qMax(1, Args[At + 1].toInt());
-    const QString Dir = QStringLiteral(CALVORO_BENCH_DATA);
+    QString Dir = QStringLiteral(CALVORO_BENCH_DATA);
+    if (const qsizetype At = Args.indexOf(QStringLiteral("--data")); At > 0 && At + 1 < Args.size())
+        Dir = Args[At + 1];
     const QString Path = Dir + QStringLiteral("/Facturi.DB");
     if (Regenerate || !QFile::exists(Path)) {
         QElapsedTimer Timer;
@@ -247,6 +251,12 @@ int main(int argc, char** argv)
     }
     try {
         std::printf("table: %s (%lld bytes), best of %d runs\n", qPrintable(Path), QFileInfo(Path).size(), Runs);
+        if (SqlOnly) {
+            const TResult Sql = Best(Runs, [&] { return ScanSql(Dir, QStringLiteral("Facturi.DB")); });
+            std::printf("calvoro SQL aggregate of every field: %8.3f ms  %lld records  checksum %.2f\n", Sql.Seconds * 1e3,
+                        Sql.Records, Sql.Checksum);
+            return 0;
+        }
         const TResult Ours = Best(Runs, [&] { return ScanOurs(Path); });
         std::printf("calvoro record view: %8.3f ms  %lld records  checksum %.2f\n", Ours.Seconds * 1e3, Ours.Records, Ours.Checksum);
         const TResult Records = Best(Runs, [&] { return ScanOursRecords(Path); });
