@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,11 +168,63 @@ void ResultText(sqlite3_context* Ctx, const char* Text)
 // The value of one field, in the loaded table's form (see the header).
 void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
 {
+    const TPxFieldType Type = TPxFieldType(Types[C]);
+    // The kinds of a fixed size are told null from their bytes (all zero, or
+    // a first byte of zero for an alpha) without a look-up; the integers are
+    // decoded from them too: big-endian with the sign bit flipped.
+    switch (Type) {
+    case TPxFieldType::Alpha: {
+        if (*R.Raw(C) == 0)
+            return;
+        // As UTF-8, the database's own encoding.
+        std::string& U = Utf8[size_t(C)];
+        if (!R.AsUtf8(C, U))
+            ToUtf8(R.AsString(C), U);
+        ResultText(Ctx, U.c_str());
+        return;
+    }
+    case TPxFieldType::Logical:
+        if (const uchar B = *R.Raw(C))
+            sqlite3_result_int(Ctx, B != 0x80 ? 1 : 0);
+        return;
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+        if (qFromUnaligned<quint64>(R.Raw(C)) != 0)
+            sqlite3_result_double(Ctx, R.AsDouble(C));
+        return;
+    case TPxFieldType::Short: {
+        const uchar* P = R.Raw(C);
+        if (P[0] | P[1])
+            sqlite3_result_int64(Ctx, qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u));
+        return;
+    }
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+    case TPxFieldType::Date:
+    case TPxFieldType::Time: {
+        const quint32 Stored = qFromBigEndian<quint32>(R.Raw(C));
+        if (Stored == 0)
+            return; // NULL
+        const qint32 V = qint32(Stored ^ 0x80000000u);
+        char Buf[16];
+        if (Type == TPxFieldType::Date) {
+            Buf[FormatDate(Buf, V)] = 0;
+            ResultText(Ctx, Buf);
+        } else if (Type == TPxFieldType::Time) {
+            Buf[FormatTime(Buf, V)] = 0;
+            ResultText(Ctx, Buf);
+        } else {
+            sqlite3_result_int64(Ctx, V);
+        }
+        return;
+    }
+    default:
+        break;
+    }
     if (R.IsNull(C))
         return; // NULL
     char Buf[40];
-    switch (TPxFieldType(Types.at(C))) {
-    case TPxFieldType::Alpha:
+    switch (Type) {
     case TPxFieldType::Memo:
     case TPxFieldType::FmtMemo: {
         // As UTF-8, the database's own encoding.
@@ -181,27 +234,8 @@ void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::st
         ResultText(Ctx, U.c_str());
         break;
     }
-    case TPxFieldType::Short:
-    case TPxFieldType::Long:
-    case TPxFieldType::AutoInc:
-        sqlite3_result_int64(Ctx, R.AsInt(C));
-        break;
-    case TPxFieldType::Logical:
-        sqlite3_result_int(Ctx, R.AsBool(C) ? 1 : 0);
-        break;
-    case TPxFieldType::Money:
-    case TPxFieldType::Number:
     case TPxFieldType::Bcd:
         sqlite3_result_double(Ctx, R.AsDouble(C));
-        break;
-    case TPxFieldType::Date:
-        // Not null: the stored number itself, as AsDate decodes it.
-        Buf[FormatDate(Buf, R.AsInt(C))] = 0;
-        ResultText(Ctx, Buf);
-        break;
-    case TPxFieldType::Time:
-        Buf[FormatTime(Buf, R.AsInt(C))] = 0;
-        ResultText(Ctx, Buf);
         break;
     case TPxFieldType::Timestamp: {
         const QDateTime Dt = R.AsDateTime(C);

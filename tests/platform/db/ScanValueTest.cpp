@@ -98,4 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
         TTimeCase{"LastMillisecond", QTime(23, 59, 59, 999), "23:59:59.999"}),
     [](const auto& I) { return std::string(I.param.Label); });
 
+// Numbers and logicals of every sign, and the empty ones, as stored.
+TEST(ScanNumbers, ReadAsStoredWithNullsKept)
+{
+    QTemporaryDir Dir;
+    WritePx(Dir.filePath(QStringLiteral("N.DB")),
+            {PxField(QStringLiteral("S"), TPxFieldType::Short), PxField(QStringLiteral("I"), TPxFieldType::Long),
+             PxField(QStringLiteral("L"), TPxFieldType::Logical), PxField(QStringLiteral("M"), TPxFieldType::Money)},
+            {
+                {-32767, -2147483647, false, -0.5},      // the lowest
+                {-1, -1, true, -1234.25},                // just below zero
+                {0, 0, false, 0.0},                      // zero
+                {1, 1, true, 0.01},                      // just above
+                {32767, 2147483647, true, 1e12},         // the highest
+                {QVariant(), QVariant(), QVariant(), QVariant()}, // empty
+            });
+    TSqlConnection Sql(Dir.path());
+    const auto Stmt = Sql.Prepare(QStringLiteral(
+        "SELECT quote(\"S\") || '|' || quote(\"I\") || '|' || quote(\"L\") || '|' || quote(\"M\") FROM \"N.DB\""));
+    QStringList Rows;
+    while (Stmt->Step())
+        Rows << Stmt->Value(0).toString();
+    EXPECT_EQ(Rows, (QStringList{"-32767|-2147483647|0|-0.5", "-1|-1|1|-1234.25", "0|0|0|0.0", "1|1|1|0.01",
+                                 "32767|2147483647|1|1000000000000.0", "NULL|NULL|NULL|NULL"}));
+}
+
 } // namespace
