@@ -1,10 +1,13 @@
-// calvoro_bench_paradox [--regenerate] [--runs N]: writes the benchmark-size
-// demo data once (calvoro_demodata --size bench), then reads every field of
+// calvoro_bench_paradox [--regenerate] [--runs N] [--data DIR] [--sql-only]:
+// writes the benchmark-size demo data once (calvoro_demodata --size bench)
+// into DIR (the build's own folder unless given), then reads every field of
 // every record of Facturi.DB (500 000 invoices) with our reader and with
 // pxlib, and prints the best time of each, the ratio and a checksum that
 // both readers must agree on. Then the same scan of a password-protected
 // copy of the table (Facturi_Protejat.DB, written once beside it), against
-// the plain scan.
+// the plain scan. The SQL aggregate is set beside its floor: the same
+// statement run by libsqlite3 over a native copy of the table
+// (Facturi.sqlite, written once beside it); --sql-only times these two alone.
 #include "platform/components/Exception.h"
 #include "platform/db/TSqlConnection.h"
 #include "platform/db/TSqlStatement.h"
@@ -15,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,37 +100,109 @@ TResult ScanOursRecords(const QString& Path)
     return R;
 }
 
-// Our SQL over the file: a fresh connection runs one aggregate that reads
-// every field of every record (through the scan source: the table is not
-// loaded), with the same checksum as the readers.
-TResult ScanSql(const QString& Dir, const QString& FileName)
+// One aggregate that reads every field of every record of the table file,
+// with the same checksum as the readers, from Table.
+QString AggregateStatement(const QString& Path, const QString& Table)
 {
-    QElapsedTimer Timer;
-    Timer.start();
     QStringList Terms = {QStringLiteral("COUNT(*)")};
-    {
-        TPxReader Reader(Dir + QLatin1Char('/') + FileName);
-        for (const TPxFieldDef& F : Reader.Info().Fields) {
-            const QString C = QLatin1Char('"') + F.Name + QLatin1Char('"');
-            switch (F.Type) {
-            case TPxFieldType::Alpha: Terms << QStringLiteral("TOTAL(LENGTH(%1))").arg(C); break;
-            case TPxFieldType::Date: Terms << QStringLiteral("TOTAL(julianday(%1) + 0.5 - 1721425)").arg(C); break;
-            case TPxFieldType::Time:
-                Terms << QStringLiteral("TOTAL(CAST(strftime('%s', '1970-01-01 ' || %1) AS INTEGER))").arg(C);
-                break;
-            default: Terms << QStringLiteral("TOTAL(%1)").arg(C);
-            }
+    TPxReader Reader(Path);
+    for (const TPxFieldDef& F : Reader.Info().Fields) {
+        const QString C = QLatin1Char('"') + F.Name + QLatin1Char('"');
+        switch (F.Type) {
+        case TPxFieldType::Alpha: Terms << QStringLiteral("TOTAL(LENGTH(%1))").arg(C); break;
+        case TPxFieldType::Date: Terms << QStringLiteral("TOTAL(julianday(%1) + 0.5 - 1721425)").arg(C); break;
+        case TPxFieldType::Time:
+            Terms << QStringLiteral("TOTAL(CAST(strftime('%s', '1970-01-01 ' || %1) AS INTEGER))").arg(C);
+            break;
+        default: Terms << QStringLiteral("TOTAL(%1)").arg(C);
         }
     }
-    Timer.restart(); // the field list is the bench's, not the statement's
+    return QStringLiteral("SELECT %1 FROM \"%2\"").arg(Terms.join(QStringLiteral(", ")), Table);
+}
+
+// Our SQL over the file: a fresh connection runs the aggregate (through the
+// scan source: the table is not loaded).
+TResult ScanSql(const QString& Dir, const QString& FileName)
+{
+    const QString Statement = AggregateStatement(Dir + QLatin1Char('/') + FileName, FileName);
+    QElapsedTimer Timer; // the field list is the bench's, not the statement's
+    Timer.start();
     TSqlConnection Sql(Dir);
-    const auto Stmt = Sql.Prepare(QStringLiteral("SELECT %1 FROM \"%2\"").arg(Terms.join(QStringLiteral(", ")), FileName));
+    const auto Stmt = Sql.Prepare(Statement);
     TResult R;
     if (Stmt->Step()) {
         R.Records = Stmt->Value(0).toLongLong();
         for (int I = 1; I < Stmt->ColumnCount(); ++I)
             R.Checksum += Stmt->Value(I).toDouble();
     }
+    R.Seconds = Timer.nsecsElapsed() / 1e9;
+    return R;
+}
+
+// A native SQLite copy of the table, written once beside it: the values as
+// a statement over the file sees them (dates and times as text).
+void WriteNativeCopy(const QString& Path, const QString& DbPath)
+{
+    QFile::remove(DbPath);
+    TPxReader Reader(Path);
+    sqlite3* Db = nullptr;
+    sqlite3_open(QFile::encodeName(DbPath).constData(), &Db);
+    QStringList Columns;
+    for (const TPxFieldDef& F : Reader.Info().Fields)
+        Columns << QLatin1Char('"') + F.Name + QLatin1Char('"');
+    const QByteArray Create = QStringLiteral("CREATE TABLE Facturi (%1)").arg(Columns.join(QStringLiteral(", "))).toUtf8();
+    sqlite3_exec(Db, Create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
+    const QByteArray Insert =
+        QStringLiteral("INSERT INTO Facturi SELECT %1").arg(QStringList(Columns.size(), QStringLiteral("?")).join(u',')).toUtf8();
+    sqlite3_stmt* Stmt = nullptr;
+    sqlite3_prepare_v2(Db, Insert.constData(), -1, &Stmt, nullptr);
+    TSqlConnection Sql(QFileInfo(Path).path());
+    const auto Rows = Sql.Prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(QFileInfo(Path).fileName()));
+    while (Rows->Step()) {
+        for (int I = 0; I < Rows->ColumnCount(); ++I) {
+            const QVariant V = Rows->Value(I);
+            if (V.isNull())
+                sqlite3_bind_null(Stmt, I + 1);
+            else if (V.typeId() == QMetaType::Double)
+                sqlite3_bind_double(Stmt, I + 1, V.toDouble());
+            else if (V.typeId() == QMetaType::Int || V.typeId() == QMetaType::LongLong || V.typeId() == QMetaType::Bool)
+                sqlite3_bind_int64(Stmt, I + 1, V.toLongLong());
+            else if (V.typeId() == QMetaType::QDate)
+                sqlite3_bind_text(Stmt, I + 1, V.toDate().toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else if (V.typeId() == QMetaType::QTime)
+                sqlite3_bind_text(Stmt, I + 1, V.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_text(Stmt, I + 1, V.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_step(Stmt);
+        sqlite3_reset(Stmt);
+    }
+    sqlite3_finalize(Stmt);
+    sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+}
+
+// The floor of the aggregate: the same statement run by libsqlite3 over the
+// native copy (opened afresh, as our connection is).
+TResult ScanNative(const QString& DbPath, const QString& Statement)
+{
+    QElapsedTimer Timer;
+    Timer.start();
+    sqlite3* Db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(DbPath).constData(), &Db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* Stmt = nullptr;
+    const QByteArray Sql = Statement.toUtf8();
+    sqlite3_prepare_v2(Db, Sql.constData(), -1, &Stmt, nullptr);
+    TResult R;
+    if (sqlite3_step(Stmt) == SQLITE_ROW) {
+        R.Records = sqlite3_column_int64(Stmt, 0);
+        for (int I = 1; I < sqlite3_column_count(Stmt); ++I)
+            R.Checksum += sqlite3_column_double(Stmt, I);
+    }
+    sqlite3_finalize(Stmt);
+    sqlite3_close(Db);
     R.Seconds = Timer.nsecsElapsed() / 1e9;
     return R;
 }
@@ -228,10 +305,13 @@ int main(int argc, char** argv)
     QCoreApplication App(argc, argv);
     const QStringList Args = App.arguments();
     const bool Regenerate = Args.contains(QStringLiteral("--regenerate"));
+    const bool SqlOnly = Args.contains(QStringLiteral("--sql-only"));
     int Runs = 5;
     if (const qsizetype At = Args.indexOf(QStringLiteral("--runs")); At > 0 && At + 1 < Args.size())
         Runs = qMax(1, Args[At + 1].toInt());
-    const QString Dir = QStringLiteral(CALVORO_BENCH_DATA);
+    QString Dir = QStringLiteral(CALVORO_BENCH_DATA);
+    if (const qsizetype At = Args.indexOf(QStringLiteral("--data")); At > 0 && At + 1 < Args.size())
+        Dir = Args[At + 1];
     const QString Path = Dir + QStringLiteral("/Facturi.DB");
     if (Regenerate || !QFile::exists(Path)) {
         QElapsedTimer Timer;
@@ -247,13 +327,32 @@ int main(int argc, char** argv)
     }
     try {
         std::printf("table: %s (%lld bytes), best of %d runs\n", qPrintable(Path), QFileInfo(Path).size(), Runs);
+        // The aggregate and its floor, taken in turn so that both see the
+        // same load of the machine; the best of each.
+        const QString NativePath = Dir + QStringLiteral("/Facturi.sqlite");
+        if (Regenerate || !QFile::exists(NativePath))
+            WriteNativeCopy(Path, NativePath);
+        const QString Native = AggregateStatement(Path, QStringLiteral("Facturi"));
+        TResult Sql, Floor;
+        for (int I = 0; I < Runs; ++I) {
+            if (const TResult R = ScanSql(Dir, QStringLiteral("Facturi.DB")); R.Seconds < Sql.Seconds)
+                Sql = R;
+            if (const TResult R = ScanNative(NativePath, Native); R.Seconds < Floor.Seconds)
+                Floor = R;
+        }
+        std::printf("calvoro SQL aggregate of every field: %8.3f ms  %lld records  checksum %.2f\n", Sql.Seconds * 1e3,
+                    Sql.Records, Sql.Checksum);
+        std::printf("libsqlite3, the same statement over a native copy: %8.3f ms  %lld records  checksum %.2f "
+                    "(ratio calvoro SQL / this: %.2fx)\n",
+                    Floor.Seconds * 1e3, Floor.Records, Floor.Checksum, Sql.Seconds / Floor.Seconds);
+        if (Floor.Records != Sql.Records || qAbs(Floor.Checksum - Sql.Checksum) > 1e-6 * qAbs(Sql.Checksum))
+            std::printf("WARNING: the native copy reads differently\n");
+        if (SqlOnly)
+            return 0;
         const TResult Ours = Best(Runs, [&] { return ScanOurs(Path); });
         std::printf("calvoro record view: %8.3f ms  %lld records  checksum %.2f\n", Ours.Seconds * 1e3, Ours.Records, Ours.Checksum);
         const TResult Records = Best(Runs, [&] { return ScanOursRecords(Path); });
         std::printf("calvoro QVariant rows: %6.3f ms  %lld records\n", Records.Seconds * 1e3, Records.Records);
-        const TResult Sql = Best(Runs, [&] { return ScanSql(Dir, QStringLiteral("Facturi.DB")); });
-        std::printf("calvoro SQL aggregate of every field: %8.3f ms  %lld records  checksum %.2f\n", Sql.Seconds * 1e3,
-                    Sql.Records, Sql.Checksum);
         {
             // What a table does on every change: write all its records again.
             TPxReader Reader(Path);

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,31 @@ int FormatDate(char* Buf, const QDate& D)
     return int(P - Buf);
 }
 
+// A stored date (days, day 1 being 0001-01-01) as text. The years 1 to 9999
+// are worked out in integers (the proleptic Gregorian calendar counted from
+// 1 March, so that the leap day ends a year); the others as QDate has them.
+int FormatDate(char* Buf, qint32 Days)
+{
+    constexpr qint32 LastDay = 3652059; // 9999-12-31
+    if (Days < 1 || Days > LastDay)
+        return FormatDate(Buf, QDate::fromJulianDay(Days + qint64(1721425)));
+    const quint32 FromMarch = quint32(Days) + 305; // days since 0000-03-01
+    const quint32 Era = FromMarch / 146097;
+    const quint32 InEra = FromMarch - Era * 146097;
+    const quint32 YearOfEra = (InEra - InEra / 1460 + InEra / 36524 - InEra / 146096) / 365;
+    const quint32 DayOfYear = InEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
+    const quint32 MonthFromMarch = (5 * DayOfYear + 2) / 153;
+    const int Day = int(DayOfYear - (153 * MonthFromMarch + 2) / 5 + 1);
+    const int M = int(MonthFromMarch < 10 ? MonthFromMarch + 3 : MonthFromMarch - 9);
+    const int Y = int(YearOfEra + Era * 400) + (M <= 2 ? 1 : 0);
+    char* P = Put2(Put2(Buf, Y / 100), Y % 100);
+    *P++ = '-';
+    P = Put2(P, M);
+    *P++ = '-';
+    P = Put2(P, Day);
+    return int(P - Buf);
+}
+
 int FormatTime(char* Buf, const QTime& T)
 {
     char* P = Put2(Buf, T.hour());
@@ -77,6 +103,26 @@ int FormatTime(char* Buf, const QTime& T)
         *P++ = '.';
         *P++ = char('0' + Ms / 100);
         P = Put2(P, Ms % 100);
+    }
+    return int(P - Buf);
+}
+
+// A stored time (milliseconds since midnight) as text; what is not a time of
+// day goes the way of the invalid QTime it decodes to.
+int FormatTime(char* Buf, qint32 Ms)
+{
+    if (Ms < 0 || Ms >= 86400000)
+        return FormatTime(Buf, QTime::fromMSecsSinceStartOfDay(Ms));
+    const int Seconds = Ms / 1000;
+    char* P = Put2(Buf, Seconds / 3600);
+    *P++ = ':';
+    P = Put2(P, Seconds / 60 % 60);
+    *P++ = ':';
+    P = Put2(P, Seconds % 60);
+    if (const int Rest = Ms % 1000) {
+        *P++ = '.';
+        *P++ = char('0' + Rest / 100);
+        P = Put2(P, Rest % 100);
     }
     return int(P - Buf);
 }
@@ -114,48 +160,95 @@ void ToUtf8(const QString& S, std::string& Out)
     Out.resize(size_t(O - Out.data()));
 }
 
+// Texts go to SQLite with their terminating NUL and the length left for it to
+// find (-1): a text known to be terminated is read in place by the functions
+// that want a C string (julianday, strftime, ...), while one given by length
+// is copied again, and its buffer shrunk and grown, on every row. No text
+// here holds a NUL: decoding stops at the first one.
+void ResultText(sqlite3_context* Ctx, const char* Text)
+{
+    sqlite3_result_text(Ctx, Text, -1, SQLITE_TRANSIENT);
+}
+
 // The value of one field, in the loaded table's form (see the header).
 void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
 {
+    const TPxFieldType Type = TPxFieldType(Types[C]);
+    // The kinds of a fixed size are told null from their bytes (all zero, or
+    // a first byte of zero for an alpha) without a look-up; the integers are
+    // decoded from them too: big-endian with the sign bit flipped.
+    switch (Type) {
+    case TPxFieldType::Alpha: {
+        if (*R.Raw(C) == 0)
+            return;
+        // As UTF-8, the database's own encoding.
+        std::string& U = Utf8[size_t(C)];
+        if (!R.AsUtf8(C, U))
+            ToUtf8(R.AsString(C), U);
+        ResultText(Ctx, U.c_str());
+        return;
+    }
+    case TPxFieldType::Logical:
+        if (const uchar B = *R.Raw(C))
+            sqlite3_result_int(Ctx, B != 0x80 ? 1 : 0);
+        return;
+    case TPxFieldType::Money:
+    case TPxFieldType::Number:
+        if (qFromUnaligned<quint64>(R.Raw(C)) != 0)
+            sqlite3_result_double(Ctx, R.AsDouble(C));
+        return;
+    case TPxFieldType::Short: {
+        const uchar* P = R.Raw(C);
+        if (P[0] | P[1])
+            sqlite3_result_int64(Ctx, qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u));
+        return;
+    }
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc:
+    case TPxFieldType::Date:
+    case TPxFieldType::Time: {
+        const quint32 Stored = qFromBigEndian<quint32>(R.Raw(C));
+        if (Stored == 0)
+            return; // NULL
+        const qint32 V = qint32(Stored ^ 0x80000000u);
+        char Buf[16];
+        if (Type == TPxFieldType::Date) {
+            Buf[FormatDate(Buf, V)] = 0;
+            ResultText(Ctx, Buf);
+        } else if (Type == TPxFieldType::Time) {
+            Buf[FormatTime(Buf, V)] = 0;
+            ResultText(Ctx, Buf);
+        } else {
+            sqlite3_result_int64(Ctx, V);
+        }
+        return;
+    }
+    default:
+        break;
+    }
     if (R.IsNull(C))
         return; // NULL
     char Buf[40];
-    switch (TPxFieldType(Types.at(C))) {
-    case TPxFieldType::Alpha:
+    switch (Type) {
     case TPxFieldType::Memo:
     case TPxFieldType::FmtMemo: {
         // As UTF-8, the database's own encoding.
         std::string& U = Utf8[size_t(C)];
         if (!R.AsUtf8(C, U))
             ToUtf8(R.AsString(C), U);
-        sqlite3_result_text(Ctx, U.data(), int(U.size()), SQLITE_TRANSIENT);
+        ResultText(Ctx, U.c_str());
         break;
     }
-    case TPxFieldType::Short:
-    case TPxFieldType::Long:
-    case TPxFieldType::AutoInc:
-        sqlite3_result_int64(Ctx, R.AsInt(C));
-        break;
-    case TPxFieldType::Logical:
-        sqlite3_result_int(Ctx, R.AsBool(C) ? 1 : 0);
-        break;
-    case TPxFieldType::Money:
-    case TPxFieldType::Number:
     case TPxFieldType::Bcd:
         sqlite3_result_double(Ctx, R.AsDouble(C));
-        break;
-    case TPxFieldType::Date:
-        sqlite3_result_text(Ctx, Buf, FormatDate(Buf, R.AsDate(C)), SQLITE_TRANSIENT);
-        break;
-    case TPxFieldType::Time:
-        sqlite3_result_text(Ctx, Buf, FormatTime(Buf, R.AsTime(C)), SQLITE_TRANSIENT);
         break;
     case TPxFieldType::Timestamp: {
         const QDateTime Dt = R.AsDateTime(C);
         int N = FormatDate(Buf, Dt.date());
         Buf[N++] = ' ';
         N += FormatTime(Buf + N, Dt.time());
-        sqlite3_result_text(Ctx, Buf, N, SQLITE_TRANSIENT);
+        Buf[N] = 0;
+        ResultText(Ctx, Buf);
         break;
     }
     default: {
