@@ -27,7 +27,7 @@ QString SqlDeclaredType(const TPxFieldDef& AField);
 // One file's records as a scan reads them.
 struct TScanSource {
     std::unique_ptr<TPxReader> Reader;
-    std::vector<TPxRecordView> Records;
+    TPxRecords Records;
     QList<int> Types;        // TPxFieldType of each field
     QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
 };
