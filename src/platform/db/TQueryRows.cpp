@@ -1,7 +1,6 @@
 #include "platform/db/TQueryRows.h"
 
 #include <QDate>
-#include <QStringEncoder>
 #include <QTime>
 
 #include <algorithm>
@@ -21,8 +20,8 @@ enum TKind : char {
     kDouble,    // 8 bytes
     kDate,      // the Julian day, 4 bytes
     kTime,      // milliseconds since midnight, 4 bytes
-    kUtf8,      // a text: its length in bytes, then the UTF-8
-    kUtf16,     // a text with a lone surrogate: its length in characters, then the UTF-16
+    kLatin1,    // a text of characters below 256: its length, then a byte each
+    kUtf16,     // any other text: its length in characters, then the UTF-16
     kBytes,     // a byte array: its length, then the bytes
 };
 
@@ -68,14 +67,15 @@ T GetFixed(const char* AIn)
     return Value;
 }
 
-bool HasSurrogate(const QString& AText)
+// True when every character of AText is below 256.
+bool IsLatin1(const QString& AText)
 {
     const char16_t* P = reinterpret_cast<const char16_t*>(AText.constData());
     const char16_t* End = P + AText.size();
-    bool Found = false;
+    char16_t Any = 0;
     for (; P != End; ++P)
-        Found |= (*P & 0xF800) == 0xD800;
-    return Found;
+        Any |= *P;
+    return Any < 0x100;
 }
 
 // Steps past the value at AIn.
@@ -94,7 +94,7 @@ void Skip(const char*& AIn)
     case kDouble:
         AIn += 8;
         break;
-    case kUtf8:
+    case kLatin1:
     case kBytes: {
         const size_t Length = GetLength(AIn);
         AIn += Length;
@@ -157,28 +157,21 @@ void TQueryRows::TBlock::Add(const QVariant& AValue)
             const QString& S = *static_cast<const QString*>(AValue.constData());
             if (S.isNull() || S.size() > LongValue)
                 break;
-            if (HasSurrogate(S)) {
-                FBytes.push_back(kUtf16);
-                PutLength(FBytes, size_t(S.size()));
-                FBytes.append(reinterpret_cast<const char*>(S.constData()), size_t(S.size()) * 2);
+            const size_t Length = size_t(S.size());
+            const char16_t* From = reinterpret_cast<const char16_t*>(S.constData());
+            if (IsLatin1(S)) {
+                FBytes.push_back(kLatin1);
+                PutLength(FBytes, Length);
+                const size_t At = FBytes.size();
+                FBytes.resize(At + Length);
+                char* To = FBytes.data() + At;
+                for (size_t I = 0; I < Length; ++I)
+                    To[I] = char(From[I]);
                 return;
             }
-            FBytes.push_back(kUtf8);
-            // The length goes before the text: room for the longest, then
-            // the text moved back when it took fewer bytes.
-            const size_t Room = size_t(S.size()) * 3;
-            const size_t At = FBytes.size();
-            PutLength(FBytes, Room);
-            const size_t TextAt = FBytes.size();
-            FBytes.resize(TextAt + Room);
-            QStringEncoder Encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-            char* End = Encoder.appendToBuffer(FBytes.data() + TextAt, S);
-            const size_t Length = size_t(End - (FBytes.data() + TextAt));
-            std::string Head;
-            PutLength(Head, Length);
-            std::memmove(FBytes.data() + At + Head.size(), FBytes.data() + TextAt, Length);
-            std::memcpy(FBytes.data() + At, Head.data(), Head.size());
-            FBytes.resize(At + Head.size() + Length);
+            FBytes.push_back(kUtf16);
+            PutLength(FBytes, Length);
+            FBytes.append(reinterpret_cast<const char*>(From), Length * 2);
             return;
         }
         case QMetaType::QByteArray: {
@@ -213,11 +206,10 @@ void TQueryRows::TBlock::AddRow(const QVariant* AValues, int AColumns)
         Add(AValues[C]);
 }
 
-QVariant TQueryRows::TBlock::Value(int ARow, int AColumn) const
+const char* TQueryRows::TBlock::Row(int ARow) const { return FBytes.data() + FRowStart[size_t(ARow)]; }
+
+QVariant TQueryRows::TBlock::Decode(const char* P) const
 {
-    const char* P = FBytes.data() + FRowStart[size_t(ARow)];
-    for (int C = 0; C < AColumn; ++C)
-        Skip(P);
     switch (*P++) {
     case kOther:
         return FOthers[GetLength(P)];
@@ -235,9 +227,9 @@ QVariant TQueryRows::TBlock::Value(int ARow, int AColumn) const
         return QVariant(QDate::fromJulianDay(GetFixed<qint32>(P)));
     case kTime:
         return QVariant(QTime::fromMSecsSinceStartOfDay(GetFixed<qint32>(P)));
-    case kUtf8: {
+    case kLatin1: {
         const size_t Length = GetLength(P);
-        return Length ? QVariant(QString::fromUtf8(P, qsizetype(Length))) : QVariant(QString(QLatin1String("")));
+        return QVariant(Length ? QString::fromLatin1(P, qsizetype(Length)) : QString(QLatin1String("")));
     }
     case kUtf16: {
         const size_t Length = GetLength(P);
@@ -295,12 +287,36 @@ void TQueryRows::AddRow(const QVariant* AValues, int AColumns, int ARowsPerBlock
 
 QVariant TQueryRows::Value(int ARow, int AColumn) const
 {
-    // Rows are mostly read in order: the block of the last value first.
-    if (FLast >= FFirst.size() || ARow < FFirst[FLast] || (FLast + 1 < FFirst.size() && ARow >= FFirst[FLast + 1])) {
-        const auto At = std::upper_bound(FFirst.begin(), FFirst.end(), ARow);
-        FLast = size_t(At - FFirst.begin()) - 1;
+    const size_t Column = size_t(AColumn);
+    if (ARow != FRow) {
+        // Rows are mostly read in order: the block of the last row first.
+        if (FLast >= FFirst.size() || ARow < FFirst[FLast] || (FLast + 1 < FFirst.size() && ARow >= FFirst[FLast + 1])) {
+            const auto At = std::upper_bound(FFirst.begin(), FFirst.end(), ARow);
+            FLast = size_t(At - FFirst.begin()) - 1;
+        }
+        FRow = ARow;
+        FKnown = 0;
     }
-    return FBlocks[FLast].Value(ARow - FFirst[FLast], AColumn);
+    if (Column >= FMadeAt.size()) {
+        FMadeAt.resize(Column + 1, -1);
+        FValues.resize(Column + 1);
+        FAt.resize(Column + 1);
+    }
+    if (FMadeAt[Column] == ARow)
+        return FValues[Column];
+    const TBlock& Block = FBlocks[FLast];
+    if (FKnown == 0) {
+        FAt[0] = Block.Row(ARow - FFirst[FLast]);
+        FKnown = 1;
+    }
+    for (; FKnown <= Column; ++FKnown) {
+        const char* P = FAt[FKnown - 1];
+        Skip(P);
+        FAt[FKnown] = P;
+    }
+    FValues[Column] = Block.Decode(FAt[Column]);
+    FMadeAt[Column] = ARow;
+    return FValues[Column];
 }
 
 void TQueryRows::Clear()
@@ -311,4 +327,9 @@ void TQueryRows::Clear()
     FFirst.shrink_to_fit();
     FLast = 0;
     FCount = 0;
+    FRow = -1;
+    FKnown = 0;
+    FMadeAt.clear();
+    FValues.clear();
+    FAt.clear();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // TQueryRows: the records a query has fetched, held compactly. Rows are kept
 // in blocks; a block holds its rows' values as one byte buffer (a kind byte,
-// then the value: texts as UTF-8, numbers, dates and times in their bytes),
-// and a value is made again as it is read, the same as the one stored (its
-// type, its null-ness, its content). Values of other kinds (date-times,
+// then the value: texts of Latin-1 characters a byte each, other texts as
+// UTF-16, numbers, dates and times in their bytes), and a value is made
+// again as it is read, the same as the one stored (its type, its null-ness,
+// its content). Values of other kinds (date-times,
 // long texts and blobs, typed nulls) are kept as they came, beside the
 // bytes. Blocks are never moved once made, so a long result grows without
 // copying what it has.
@@ -22,7 +23,9 @@ public:
         void AddRow(const QVariant* AValues, int AColumns);
         // Bytes of values held in the buffer (a block is closed past a size).
         size_t Bytes() const { return FBytes.size(); }
-        QVariant Value(int ARow, int AColumn) const;
+        // Where the values of ARow start, and the value at P.
+        const char* Row(int ARow) const;
+        QVariant Decode(const char* P) const;
         // Gives back the room grown for rows to come.
         void Close();
 
@@ -42,7 +45,9 @@ public:
     // Appends one row to the last block, starting a new one every
     // ARowsPerBlock rows.
     void AddRow(const QVariant* AValues, int AColumns, int ARowsPerBlock);
-    // The value at ARow (0 to Count - 1) and AColumn (within the row).
+    // The value at ARow (0 to Count - 1) and AColumn (within the row). The
+    // values of the row last read are kept: a record's fields are mostly
+    // read more than once while it is current.
     QVariant Value(int ARow, int AColumn) const;
     void Clear();
 
@@ -51,4 +56,11 @@ private:
     std::vector<int> FFirst;     // the first row of each block
     mutable size_t FLast = 0;    // the block of the last value read
     int FCount = 0;
+    // The row last read: where its values start (FKnown of them found so
+    // far) and those made (FMadeAt[c] == FRow), by column.
+    mutable int FRow = -1;
+    mutable size_t FKnown = 0;
+    mutable std::vector<const char*> FAt;
+    mutable std::vector<QVariant> FValues;
+    mutable std::vector<int> FMadeAt;
 };
