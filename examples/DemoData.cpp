@@ -16,12 +16,13 @@
 namespace {
 
 const char* const Usage =
-    "usage: calvoro_demodata --data DIR --catalog DIR [--size small|bench]\n"
+    "usage: calvoro_demodata --data DIR --catalog DIR [--size small|bench] [--customers N]\n"
     "\n"
     "Writes the demo tables of a small Romanian firm into DIR (host data) and\n"
     "the designer's catalogue into the --catalog DIR. --size small (the\n"
     "default) gives 40 customers and 300 invoices; --size bench gives 100000\n"
-    "customers and 500000 invoices.\n";
+    "customers and 500000 invoices. --customers N writes N customers instead\n"
+    "(the invoices as the size gives them).\n";
 
 struct TSize {
     int Customers;
@@ -352,6 +353,7 @@ int main(int argc, char** argv)
     QStringList Args = App.arguments();
     Args.removeFirst();
     QString Data, Catalogue, Size = QStringLiteral("small");
+    int Customers = 0;
     QTextStream Err(stderr);
     for (int I = 0; I < Args.size(); ++I) {
         const QString& A = Args[I];
@@ -366,7 +368,14 @@ int main(int argc, char** argv)
             Catalogue = Args[++I];
         else if (A == QLatin1String("--size") && HasValue)
             Size = Args[++I];
-        else {
+        else if (A == QLatin1String("--customers") && HasValue) {
+            bool Ok = false;
+            Customers = Args[++I].toInt(&Ok);
+            if (!Ok || Customers < 1) {
+                Err << "calvoro_demodata: --customers needs a number of at least 1\n" << Usage;
+                return 1;
+            }
+        } else {
             Err << "calvoro_demodata: unexpected argument '" << A << "'\n" << Usage;
             return 1;
         }
@@ -375,7 +384,9 @@ int main(int argc, char** argv)
         Err << Usage;
         return 1;
     }
-    const TSize Sizes = Size == QLatin1String("bench") ? TSize{100000, 500000, 3} : TSize{40, 300, 4};
+    TSize Sizes = Size == QLatin1String("bench") ? TSize{100000, 500000, 3} : TSize{40, 300, 4};
+    if (Customers > 0)
+        Sizes.Customers = Customers;
     try {
         TGenerator Generator(Sizes);
         if (!Data.isEmpty()) {

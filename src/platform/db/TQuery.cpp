@@ -50,7 +50,7 @@ public:
     // AHeld: the bytes the query holds already; ALimitMB: what it may hold
     // (0: no limit).
     TReader(TSqlStatement& AStmt, qint64 AHeld, qint64 ALimitMB)
-        : FStmt(AStmt), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this](std::stop_token Stop) { Step(Stop); }),
+        : FStmt(AStmt), FColumnCount(AStmt.ColumnCount()), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this](std::stop_token Stop) { Step(Stop); }),
           FMaker([this](std::stop_token Stop) { Make(Stop); })
     {
     }
@@ -66,15 +66,15 @@ public:
     TReader(const TReader&) = delete;
     TReader& operator=(const TReader&) = delete;
 
-    // Waits for values or the end; moves the batches made to ABatches.
+    // Waits for rows or the end; moves the blocks made to ARows.
     // False at the end with nothing left; raises the statement's failure
     // there once.
-    bool Take(std::vector<std::vector<QVariant>>& ABatches)
+    bool Take(TQueryRows& ARows)
     {
-        std::deque<std::vector<QVariant>> Made = FReady.PopAll();
+        std::deque<TQueryRows::TBlock> Made = FReady.PopAll();
         if (!Made.empty()) {
-            for (std::vector<QVariant>& B : Made)
-                ABatches.push_back(std::move(B));
+            for (TQueryRows::TBlock& B : Made)
+                ARows.Append(std::move(B));
             return true;
         }
         if (FFailure) {
@@ -115,11 +115,17 @@ private:
     void Make(std::stop_token Stop)
     {
         while (std::optional<TSqlStatement::TRawRows> Raw = FRaw.Pop(Stop)) {
-            std::vector<QVariant> Values;
-            FStmt.MakeValues(*Raw, Values);
-            FHeld += HeldBytes(Values.data(), Values.size());
-            const bool Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
-            FReady.Push(std::move(Values), Stop);
+            std::vector<TQueryRows::TBlock> Blocks;
+            bool Over = false;
+            {
+                std::vector<QVariant> Values;
+                FStmt.MakeValues(*Raw, Values);
+                FHeld += HeldBytes(Values.data(), Values.size());
+                Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
+                TQueryRows::MakeBlocks(Values, FColumnCount, Blocks);
+            }
+            for (TQueryRows::TBlock& B : Blocks)
+                FReady.Push(std::move(B), Stop);
             if (Over) {
                 // The rest is not stepped: the query fails there.
                 FFailure = std::make_exception_ptr(TooMuchMemory(FLimitMB));
@@ -134,12 +140,13 @@ private:
     }
 
     TSqlStatement& FStmt;
+    const int FColumnCount;
     qint64 FHeld;                     // bytes of the values made (the maker's)
     const qint64 FLimitMB;
     std::exception_ptr FStepFailure;  // where the stepping stopped (the stepper's until FRaw closes)
     std::exception_ptr FFailure;      // what the taker raises at the end (the maker's until FReady closes)
     TBoundedQueue<TSqlStatement::TRawRows> FRaw{MaxRawBatches}; // stepped, not yet made into values
-    TBoundedQueue<std::vector<QVariant>> FReady{TBoundedQueue<std::vector<QVariant>>::Unbounded}; // made, not yet taken
+    TBoundedQueue<TQueryRows::TBlock> FReady{TBoundedQueue<TQueryRows::TBlock>::Unbounded}; // made, not yet taken
     std::jthread FStepper; // last: they start once the rest is made, and stop and join first
     std::jthread FMaker;
 };
@@ -264,10 +271,10 @@ bool TQuery::TakeFromServer()
 {
     if (!FServerStmt)
         return false;
-    const size_t Had = FBatches.size();
+    std::vector<std::vector<QVariant>> Batches;
     bool More = false;
     try {
-        More = FServerStmt->Take(FBatches);
+        More = FServerStmt->Take(Batches);
     } catch (...) {
         FServerStmt.reset();
         throw;
@@ -276,10 +283,11 @@ bool TQuery::TakeFromServer()
         FServerStmt.reset();
         return false;
     }
-    for (size_t B = Had; B < FBatches.size(); ++B) {
-        FBatchFirst.push_back(FFetched);
-        FFetched += FColumnCount > 0 ? int(FBatches[B].size() / size_t(FColumnCount)) : 0;
-    }
+    std::vector<TQueryRows::TBlock> Blocks;
+    for (const std::vector<QVariant>& B : Batches)
+        TQueryRows::MakeBlocks(B, FColumnCount, Blocks);
+    for (TQueryRows::TBlock& B : Blocks)
+        FRows.Append(std::move(B));
     return true;
 }
 
@@ -295,19 +303,14 @@ bool TQuery::FetchOne()
         EndStatement();
         return false;
     }
-    // Rows fetched one by one fill batches of a fixed size.
-    constexpr size_t RowsPerBatch = 1024;
-    if (FBatches.empty() || FBatches.back().size() >= RowsPerBatch * size_t(FColumnCount)) {
-        std::vector<QVariant> Fresh;
-        Fresh.reserve(RowsPerBatch * size_t(FColumnCount));
-        FBatchFirst.push_back(FFetched);
-        FBatches.push_back(std::move(Fresh));
-    }
+    std::vector<QVariant> Row;
+    Row.reserve(size_t(FColumnCount));
     for (int C = 0; C < FColumnCount; ++C)
-        FBatches.back().push_back(FStmt->Value(C));
-    ++FFetched;
+        Row.push_back(FStmt->Value(C));
+    // Rows fetched one by one fill blocks of a fixed size.
+    FRows.AddRow(Row.data(), FColumnCount, 1024);
     // What the records hold counts against the connection's memory limit.
-    FHeld += HeldBytes(FBatches.back().data() + FBatches.back().size() - size_t(FColumnCount), size_t(FColumnCount));
+    FHeld += HeldBytes(Row.data(), Row.size());
     if (const qint64 Limit = FConnection.load()->MemoryLimit(); Limit > 0 && FHeld > Limit * 1024 * 1024) {
         EndStatement();
         throw TooMuchMemory(Limit);
@@ -318,19 +321,14 @@ bool TQuery::FetchOne()
 void TQuery::ClearRows()
 {
     FHeld = 0;
-    FBatches.clear();
-    FBatches.shrink_to_fit();
-    FBatchFirst.clear();
-    FLastBatch = 0;
-    FFetched = 0;
+    FRows.Clear();
 }
 
 bool TQuery::TakeFetched()
 {
     bool More = false;
-    const size_t Had = FBatches.size();
     try {
-        More = FReader->Take(FBatches);
+        More = FReader->Take(FRows);
     } catch (...) {
         FReader.reset();
         EndStatement();
@@ -340,10 +338,6 @@ bool TQuery::TakeFetched()
         FReader.reset();
         EndStatement();
         return false;
-    }
-    for (size_t B = Had; B < FBatches.size(); ++B) {
-        FBatchFirst.push_back(FFetched);
-        FFetched += int(FBatches[B].size() / size_t(FColumnCount));
     }
     return true;
 }
@@ -368,29 +362,23 @@ void TQuery::InternalClose()
 
 bool TQuery::InternalHasRecord(int ARow)
 {
-    while (ARow >= FFetched && FetchOne()) {
+    while (ARow >= FRows.Count() && FetchOne()) {
     }
-    return ARow >= 0 && ARow < FFetched;
+    return ARow >= 0 && ARow < FRows.Count();
 }
 
 int TQuery::InternalRecordCount()
 {
     while (FetchOne()) {
     }
-    return FFetched;
+    return FRows.Count();
 }
 
 QVariant TQuery::InternalValue(int ARow, int AColumn) const
 {
-    if (ARow < 0 || ARow >= FFetched || AColumn < 0 || AColumn >= FColumnCount)
+    if (ARow < 0 || ARow >= FRows.Count() || AColumn < 0 || AColumn >= FColumnCount)
         return {};
-    // Rows are mostly read in order: the batch of the last value first.
-    if (FLastBatch >= FBatchFirst.size() || ARow < FBatchFirst[FLastBatch]
-        || (FLastBatch + 1 < FBatchFirst.size() && ARow >= FBatchFirst[FLastBatch + 1])) {
-        const auto At = std::upper_bound(FBatchFirst.begin(), FBatchFirst.end(), ARow);
-        FLastBatch = size_t(At - FBatchFirst.begin()) - 1;
-    }
-    return FBatches[FLastBatch][size_t(ARow - FBatchFirst[FLastBatch]) * size_t(FColumnCount) + size_t(AColumn)];
+    return FRows.Value(ARow, AColumn);
 }
 
 namespace {

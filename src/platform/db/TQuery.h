@@ -27,6 +27,7 @@
 // or where the next record would have come.
 #include "platform/db/TDBDataSet.h"
 #include "platform/db/TParams.h"
+#include "platform/db/TQueryRows.h"
 
 #include <QStringList>
 
@@ -96,7 +97,6 @@ private:
     bool TakeFetched();
     void EndStatement();
     void ClearRows();
-    void AddBatch(std::vector<QVariant>&& AValues);
     // A statement on a server database (TPgConnection).
     void OpenOnServer(TDatabase& ADb);
     bool TakeFromServer();
@@ -107,14 +107,8 @@ private:
     bool FPrefetch = false;
     std::unique_ptr<TReader> FReader;     // the reading thread, while it runs
     std::unique_ptr<TSqlStatement> FStmt; // until the last record is fetched
-    // Fetched records, FColumnCount values each, in batches that are never
-    // moved once made (so a long result grows without copying what it has);
-    // FBatchFirst[i] is the first row of batch i.
-    std::vector<std::vector<QVariant>> FBatches;
-    std::vector<int> FBatchFirst;
-    mutable size_t FLastBatch = 0;        // where the last value was found
+    TQueryRows FRows;                     // the fetched records, FColumnCount values each
     int FColumnCount = 0;
-    int FFetched = 0;
     qint64 FHeld = 0;                     // about the bytes the fetched records hold
     QString FSqliteText;
     std::atomic<TSqlConnection*> FConnection{nullptr}; // while open or opening

@@ -547,7 +547,7 @@ const sqlite3_module Module = {
 
 } // namespace
 
-TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType)
+TScanIndex::TScanIndex(const TPxRecords& ARecords, int AColumn, TPxFieldType AType)
 {
     // The code of each row (nulls left out), then the group of each code:
     // its offset where whole numbers lie close together, else its number in
@@ -558,7 +558,7 @@ TScanIndex::TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, 
     std::string Utf8;
     qint64 Min = 0, Max = -1;
     for (size_t I = 0; I < N; ++I) {
-        const TPxRecordView& R = ARecords[I];
+        const TPxRecordView R = ARecords[I];
         Null[I] = R.IsNull(AColumn);
         if (Null[I])
             continue;

@@ -40,7 +40,7 @@ QString SqlDeclaredType(const TPxFieldDef& AField);
 class TScanIndex {
 public:
     // AType: the field's kind (one of those the scan looks up by).
-    TScanIndex(const std::vector<TPxRecordView>& ARecords, int AColumn, TPxFieldType AType);
+    TScanIndex(const TPxRecords& ARecords, int AColumn, TPxFieldType AType);
     // The rows (record numbers, in record order) whose value has ACode.
     std::pair<const quint32*, const quint32*> Rows(quint64 ACode) const;
     // The rows a lookup yields on average.
@@ -65,7 +65,7 @@ private:
 // One file's records as a scan reads them.
 struct TScanSource {
     std::shared_ptr<TPxReader> Reader;
-    std::vector<TPxRecordView> Records;
+    TPxRecords Records;
     QList<int> Types;        // TPxFieldType of each field
     QByteArray Declaration;  // CREATE TABLE x(...) with the loaded table's columns
     std::map<int, std::unique_ptr<TScanIndex>> Indexes; // by column, made on first use

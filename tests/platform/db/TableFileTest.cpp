@@ -1,7 +1,9 @@
 // What lies in the data folder under a table's name is read only when it is
 // a regular file: a link to a device or to a /proc file, or a FIFO, fails
 // with a clear message through every way a table is read, without waiting
-// on it; a table cut short while a statement reads it gives no signal.
+// on it; a table cut short while a statement reads it gives no signal (a
+// large one, read a few blocks at a time, fails the step that reads past
+// what is left).
 #include "support/DbFixture.h"
 #include "support/ExpectError.h"
 
@@ -139,6 +141,25 @@ TEST_F(TableFiles, ATableCutShortWhileScannedGivesTheRecordsAsTheyWere)
         ASSERT_EQ(Stmt->Value(1).toString(), QStringLiteral("Rând %1").arg(Seen));
     }
     EXPECT_EQ(Seen, Count);
+}
+
+TEST_F(TableFiles, ALargeTableCutShortWhileScannedFailsTheStepThatReadsPastIt)
+{
+    constexpr int Count = 20000; // past what is read at once
+    QList<TPxRecord> Records;
+    for (int I = 1; I <= Count; ++I)
+        Records.append({I, QStringLiteral("Rând %1").arg(I)});
+    const QString Path = Data() + "/Mare.DB";
+    WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 250)}, Records, 1);
+    auto Stmt = FCustom->SqlConnection().Prepare("SELECT Cod, Nume FROM Mare");
+    ASSERT_TRUE(Stmt->Step());
+    EXPECT_EQ(Stmt->Value(0).toInt(), 1);
+    ASSERT_TRUE(QFile::resize(Path, 2048)); // the header only
+    const auto StepToTheEnd = [&] {
+        while (Stmt->Step()) {
+        }
+    };
+    EXPECT_ERROR(StepToTheEnd(), EDatabaseError, QDir::toNativeSeparators(Path) + " changed while it was read");
 }
 
 TEST_F(TableFiles, AMemoFileCutShortWhileScannedFailsTheStepThatReadsIt)

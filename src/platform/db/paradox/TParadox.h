@@ -118,9 +118,27 @@ public:
 private:
     friend class TPxReader;
     friend class TPxReaderPrivate;
+    friend class TPxRecords;
     TPxRecordView(const TPxReaderPrivate* AReader, const uchar* ARecord) : d(AReader), FRecord(ARecord) {}
     const TPxReaderPrivate* d;
     const uchar* FRecord; // RecordSize bytes
+};
+
+// The records of a reader, by their place in the chain (0-based), as a
+// vector of views would give them. A view is valid until the next one is
+// asked for: a large table is read a few blocks at a time, and a record
+// asked for after its file has changed raises EDatabaseError "<path>
+// changed while it was read".
+class TPxRecords {
+public:
+    TPxRecords() = default;
+    size_t size() const;
+    TPxRecordView operator[](size_t ARow) const;
+
+private:
+    friend class TPxReader;
+    explicit TPxRecords(const TPxReaderPrivate* AReader) : d(AReader) {}
+    const TPxReaderPrivate* d = nullptr;
 };
 
 // Reads one table. The constructor reads and checks the header; the records
@@ -139,9 +157,9 @@ public:
     // Calls Sink for every record with a view of its bytes: no value is
     // decoded unless asked for, and nothing is allocated per record.
     void ForEachView(const std::function<bool(const TPxRecordView&)>& Sink);
-    // Views of every record in chain order, for reading at one's own pace;
-    // they stay valid while the reader lives.
-    std::vector<TPxRecordView> RecordViews();
+    // Every record in chain order, for reading at one's own pace (while the
+    // reader lives).
+    TPxRecords RecordViews() const;
 
 private:
     std::unique_ptr<TPxReaderPrivate> d;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -52,8 +54,18 @@ void ReadExactly(int Fd, qint64 Offset, char* Out, qint64 Size, const QString& P
 
 struct TFdCloser {
     int Fd;
-    ~TFdCloser() { ::close(Fd); }
+    ~TFdCloser()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
 };
+
+// A table up to this size is read at once; a larger one a window at a time.
+constexpr qint64 WholeFileBytes = qint64(4) << 20;
+// Bytes of blocks read together, and the windows kept.
+constexpr qint64 WindowBytes = qint64(256) << 10;
+constexpr size_t Windows = 4;
 
 quint16 Le16(const uchar* P) { return quint16(P[0] | (P[1] << 8)); }
 quint32 Le32(const uchar* P) { return quint32(P[0]) | (quint32(P[1]) << 8) | (quint32(P[2]) << 16) | (quint32(P[3]) << 24); }
@@ -214,6 +226,86 @@ TPxReaderPrivate::~TPxReaderPrivate()
 {
     if (FBlobFd >= 0)
         ::close(FBlobFd);
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+const uchar* TPxReaderPrivate::BlockHead(int Block) const
+{
+    if (FFd >= 0)
+        return FBlockHeads.data() + qint64(Block - 1) * PxFormat::BlockHeader;
+    return FData + FHeaderSize + qint64(Block - 1) * FInfo.BlockSize;
+}
+
+void TPxReaderPrivate::ReadWindow(TPxWindow& AWindow, int AChain) const
+{
+    // A file changed since the open is not read further.
+    struct stat St;
+    if (::fstat(FFd, &St) != 0 || qint64(St.st_size) != FFileSize
+        || qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec != FFileModified)
+        throw EDatabaseError(ChangedMessage(FPath));
+    const qint64 BlockSize = FInfo.BlockSize;
+    const int PerWindow = int(std::max<qint64>(1, WindowBytes / BlockSize));
+    const int Count = std::min<int>(PerWindow, int(FChain.size()) - AChain);
+    AWindow.First = -1;
+    AWindow.Bytes.resize(size_t(Count * BlockSize));
+    AWindow.Blocks.assign(size_t(Count), nullptr);
+    // Blocks next to each other in the file are read at once.
+    for (int I = 0; I < Count;) {
+        int Run = 1;
+        while (I + Run < Count && FChain[AChain + I + Run] == FChain[AChain + I] + Run)
+            ++Run;
+        const qint64 Start = FHeaderSize + qint64(FChain[AChain + I] - 1) * BlockSize;
+        const qint64 Length = std::min(qint64(Run) * BlockSize, FSize - Start);
+        uchar* Out = AWindow.Bytes.data() + qint64(I) * BlockSize;
+        ReadExactly(FFd, Start, reinterpret_cast<char*>(Out), Length, FPath, FPath);
+        for (int K = 0; K < Run; ++K, Out += BlockSize) {
+            const int Block = FChain[AChain + I + K];
+            if (FCipher)
+                FCipher->DecodeDataBlock(Out, Block);
+            if (std::memcmp(Out, BlockHead(Block), PxFormat::BlockHeader) != 0)
+                throw EDatabaseError(ChangedMessage(FPath));
+            AWindow.Blocks[size_t(I + K)] = Out;
+        }
+        I += Run;
+    }
+    AWindow.First = AChain;
+    AWindow.Count = Count;
+}
+
+const uchar* TPxReaderPrivate::ChainBlock(int AChain) const
+{
+    if (FFd < 0)
+        return FData + FHeaderSize + qint64(FChain[AChain] - 1) * FInfo.BlockSize;
+    TPxWindow* Oldest = nullptr;
+    for (TPxWindow& W : FWindows) {
+        if (W.First >= 0 && AChain >= W.First && AChain < W.First + W.Count) {
+            W.Used = ++FWindowUse;
+            return W.Blocks[size_t(AChain - W.First)];
+        }
+        if (!Oldest || W.Used < Oldest->Used)
+            Oldest = &W;
+    }
+    if (FWindows.size() < Windows) {
+        FWindows.emplace_back();
+        Oldest = &FWindows.back();
+    }
+    ReadWindow(*Oldest, AChain);
+    Oldest->Used = ++FWindowUse;
+    return Oldest->Blocks.front();
+}
+
+const uchar* TPxReaderPrivate::RecordAt(qint64 ARow) const
+{
+    // Records are mostly read in order: the block of the last one first.
+    const int Chains = int(FChain.size());
+    if (FLastChain >= Chains || ARow < FChainFirst[size_t(FLastChain)]
+        || ARow >= FChainFirst[size_t(FLastChain)] + FChainCount[FLastChain]) {
+        const auto At = std::upper_bound(FChainFirst.begin(), FChainFirst.end(), ARow);
+        FLastChain = int(At - FChainFirst.begin()) - 1;
+    }
+    return ChainBlock(FLastChain) + PxFormat::BlockHeader
+        + (ARow - FChainFirst[size_t(FLastChain)]) * FInfo.RecordSize;
 }
 
 void TPxReaderPrivate::ReadFile(const QString& AFilePath)
@@ -230,7 +322,7 @@ void TPxReaderPrivate::ReadFile(const QString& AFilePath)
         const QString Reason = E.Message().startsWith(Prefix) ? E.Message().mid(Prefix.size()) : E.Message();
         throw EDatabaseError(QStringLiteral("Cannot open table %1: %2").arg(QDir::toNativeSeparators(FPath), Reason));
     }
-    const TFdCloser Closer{Fd};
+    TFdCloser Closer{Fd};
     // The header's size is 16 bits: its first 64 KiB hold it whole. The
     // header is checked against the file's size before more is read.
     const qint64 First = std::min<qint64>(Size, 0xFFFF);
@@ -242,6 +334,36 @@ void TPxReaderPrivate::ReadFile(const QString& AFilePath)
     // Block numbers are 16 bits: nothing past the last block they can name
     // is read.
     const qint64 Wanted = std::min<qint64>(Size, FHeaderSize + qint64(0xFFFF) * FInfo.BlockSize);
+    if (Wanted > WholeFileBytes) {
+        // A large table: its blocks' headers now, their records as they are
+        // read, through the file kept open.
+        struct stat St;
+        if (::fstat(Fd, &St) != 0)
+            throw EDatabaseError(ChangedMessage(FPath));
+        FFileSize = qint64(St.st_size);
+        FFileModified = qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+        FHeaderBytes = Header;
+        FData = reinterpret_cast<const uchar*>(FHeaderBytes.constData());
+        FSize = Wanted;
+        const qint64 BlockSize = FInfo.BlockSize;
+        const qint64 Blocks = (Wanted - FHeaderSize) / BlockSize + 1;
+        FBlockHeads.assign(size_t(Blocks) * PxFormat::BlockHeader, 0);
+        const qint64 ChunkBytes = std::max<qint64>(1, WindowBytes / BlockSize) * BlockSize;
+        std::vector<uchar> Chunk(static_cast<size_t>(ChunkBytes));
+        for (qint64 Start = FHeaderSize; Start + PxFormat::BlockHeader <= Wanted; Start += ChunkBytes) {
+            const qint64 Length = std::min(ChunkBytes, Wanted - Start);
+            ReadExactly(Fd, Start, reinterpret_cast<char*>(Chunk.data()), Length, AFilePath, FPath);
+            for (qint64 At = 0; At + PxFormat::BlockHeader <= Length; At += BlockSize) {
+                const qint64 Block = (Start + At - FHeaderSize) / BlockSize + 1;
+                if (FCipher && At + BlockSize <= Length)
+                    FCipher->DecodeDataBlock(Chunk.data() + At, int(Block));
+                std::memcpy(FBlockHeads.data() + (Block - 1) * PxFormat::BlockHeader, Chunk.data() + At,
+                            PxFormat::BlockHeader);
+            }
+        }
+        FFd = std::exchange(Closer.Fd, -1);
+        return;
+    }
     FData = nullptr;
     if (!FBuffer.Allocate(Wanted))
         throw EDatabaseError(QStringLiteral("Cannot read table %1: not enough memory for %2 bytes")
@@ -411,7 +533,7 @@ void TPxReaderPrivate::WalkChain()
         // a block cut short is still scrambled.
         if (FCipher && Start + BlockSize > FSize)
             Corrupt(QStringLiteral("block %1 is cut short by the end of the file").arg(Block));
-        const qint16 AddData = qint16(Le16(H + Start + 4));
+        const qint16 AddData = qint16(Le16(BlockHead(Block) + 4));
         if (AddData < -FInfo.RecordSize || AddData % FInfo.RecordSize != 0
             || AddData / FInfo.RecordSize + 1 > PerBlock)
             Corrupt(QStringLiteral("block %1 holds an impossible record count").arg(Block));
@@ -421,9 +543,10 @@ void TPxReaderPrivate::WalkChain()
         if (Count > 0) {
             FChain.append(quint16(Block));
             FChainCount.append(quint16(Count));
+            FChainFirst.push_back(Total);
             Total += Count;
         }
-        Block = Le16(H + Start);
+        Block = Le16(BlockHead(Block));
     }
     FInfo.RecordCount = Total;
 }
@@ -625,27 +748,20 @@ const TPxTableInfo& TPxReader::Info() const { return d->FInfo; }
 
 void TPxReader::ForEachView(const std::function<bool(const TPxRecordView&)>& Sink)
 {
-    const qint64 BlockSize = d->FInfo.BlockSize;
     const int RecordSize = d->FInfo.RecordSize;
     for (int I = 0; I < d->FChain.size(); ++I) {
-        const uchar* R = d->FData + d->FHeaderSize + (d->FChain[I] - 1) * BlockSize + PxFormat::BlockHeader;
+        const uchar* R = d->ChainBlock(I) + PxFormat::BlockHeader;
         for (int K = 0; K < d->FChainCount[I]; ++K, R += RecordSize)
             if (!Sink(TPxRecordView(d.get(), R)))
                 return;
     }
 }
 
-std::vector<TPxRecordView> TPxReader::RecordViews()
-{
-    // The views point into the file's bytes, which live as long as the reader.
-    std::vector<TPxRecordView> Views;
-    Views.reserve(size_t(std::max<qint64>(0, d->FInfo.RecordCount)));
-    ForEachView([&](const TPxRecordView& View) {
-        Views.push_back(View);
-        return true;
-    });
-    return Views;
-}
+TPxRecords TPxReader::RecordViews() const { return TPxRecords(d.get()); }
+
+size_t TPxRecords::size() const { return d ? size_t(std::max<qint64>(0, d->FInfo.RecordCount)) : 0; }
+
+TPxRecordView TPxRecords::operator[](size_t ARow) const { return TPxRecordView(d, d->RecordAt(qint64(ARow))); }
 
 void TPxReader::ForEach(const std::function<bool(const TPxRecord&)>& Sink)
 {

@@ -1,7 +1,8 @@
 #pragma once
-// Inside of TPxReader: the table's bytes read into memory, the checked
-// header, the block chain and the decoding of one field. Also used by the writer for the shared
-// layout constants.
+// Inside of TPxReader: the table's bytes (a small table's read into memory at
+// once, a large one's a window at a time), the checked header, the block
+// chain and the decoding of one field. Also used by the writer for the
+// shared layout constants.
 #include "platform/db/paradox/TParadox.h"
 #include "platform/db/paradox/TPxCipher_p.h"
 #include "platform/db/paradox/TPxCodePage_p.h"
@@ -10,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 namespace PxFormat {
 // File version byte at 0x39 to the version as TPxTableInfo gives it.
@@ -51,6 +53,15 @@ struct TPxField {
     int Decimals; // BCD only
 };
 
+// Consecutive blocks of the chain of a large table, read together.
+struct TPxWindow {
+    int First = -1;                   // the first chain index held; -1: none
+    int Count = 0;
+    quint64 Used = 0;                 // when last asked for
+    std::vector<uchar> Bytes;
+    std::vector<const uchar*> Blocks; // of each chain index held, in Bytes
+};
+
 class TPxReaderPrivate {
 public:
     explicit TPxReaderPrivate(const QString& APath);
@@ -76,15 +87,35 @@ public:
     QVariant Value(int Index, const uchar* Record) const;
     bool IsNull(int Index, const uchar* Record) const;
 
+    // The 6 header bytes of data block Block (1-based) as read at the open.
+    const uchar* BlockHead(int Block) const;
+    // The bytes of the block at AChain (an index into FChain); a large
+    // table's are read into a window as they are asked for, and stay valid
+    // until another window is read. Raises when the file has changed since.
+    const uchar* ChainBlock(int AChain) const;
+    const uchar* RecordAt(qint64 ARow) const;
+    void ReadWindow(TPxWindow& AWindow, int AChain) const;
+
     QString FPath;
-    TPxBytes FBuffer;          // the file's bytes, read at once
+    TPxBytes FBuffer;          // the file's bytes, read at once (a small table)
     const uchar* FData = nullptr;
-    qint64 FSize = 0;          // bytes in FBuffer
+    qint64 FSize = 0;          // bytes of the file read (in FBuffer, when it holds them)
+    // A large table is read a few blocks at a time through its file, kept
+    // open; what the open saw is checked at every read.
+    int FFd = -1;
+    qint64 FFileSize = 0;
+    qint64 FFileModified = 0;  // nanoseconds
+    QByteArray FHeaderBytes;   // the header, where FData points then
+    std::vector<uchar> FBlockHeads; // every block's header, 6 bytes each
+    mutable std::vector<TPxWindow> FWindows;
+    mutable quint64 FWindowUse = 0;
     TPxTableInfo FInfo;
     QVector<TPxField> FFields;
     int FHeaderSize = 0;
     QVector<quint16> FChain;     // data blocks in chain order
     QVector<quint16> FChainCount; // records in each of them
+    std::vector<qint64> FChainFirst; // the first record of each of them
+    mutable int FLastChain = 0;      // where the last record was found
     std::unique_ptr<TPxCodePage> FCodePage;
     // A protected table's blocks are decoded in FBuffer as they are read,
     // the .MB file's likewise; null for a plain table.
