@@ -92,43 +92,69 @@ struct TPdfFont {
     double Descent = 0;     // font units, positive
     QByteArray ResName;     // "F1"
     int ObjNo = 0;          // the Type0 font object, written at Finish
-    struct TRun {
-        QByteArray Hex;     // glyph codes, four hex digits each
-        double Width = 0;   // font units
+    // What a code point is drawn with: its glyph, the glyph's advance and
+    // its code in the content stream, found once per code point.
+    struct TGlyph {
+        int Advance = 0;    // font units
+        char Hex[4];        // the glyph code, four hex digits
+        bool Known = false;
     };
-    QHash<QString, TRun> Runs;
+    static constexpr int BlockBits = 8;
+    std::vector<std::unique_ptr<TGlyph[]>> Blocks = std::vector<std::unique_ptr<TGlyph[]>>((0x10FFFF >> BlockBits) + 1);
     std::map<quint32, QString> Used; // glyph -> the text it stands for
     QHash<quint32, int> Advance;     // glyph -> advance in font units
 
-    const TRun& Run(const QString& Text)
+    const TGlyph& Glyph(char32_t Cp)
     {
-        auto It = Runs.constFind(Text);
-        if (It != Runs.constEnd())
-            return *It;
-        TRun R;
-        const QList<uint> Ucs = Text.toUcs4();
-        R.Hex.reserve(Ucs.size() * 4);
-        for (uint Cp : Ucs) {
-            const QString One = QString::fromUcs4(reinterpret_cast<const char32_t*>(&Cp), 1);
-            quint32 Glyph = 0;
-            int NumGlyphs = 1;
-            Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Glyph, &NumGlyphs);
-            if (NumGlyphs != 1)
-                Glyph = 0;
-            auto A = Advance.constFind(Glyph);
-            if (A == Advance.constEnd()) {
-                QPointF Adv;
-                Raw.advancesForGlyphIndexes(&Glyph, &Adv, 1, QRawFont::UseDesignMetrics);
-                A = Advance.insert(Glyph, int(std::lround(Adv.x())));
-            }
-            R.Width += *A;
-            if (!Used.count(Glyph))
-                Used[Glyph] = One;
-            char Hex[5];
-            std::snprintf(Hex, sizeof Hex, "%04X", unsigned(Glyph & 0xFFFF));
-            R.Hex.append(Hex, 4);
+        std::unique_ptr<TGlyph[]>& Block = Blocks[Cp >> BlockBits];
+        if (!Block)
+            Block = std::make_unique<TGlyph[]>(1 << BlockBits);
+        TGlyph& G = Block[Cp & ((1 << BlockBits) - 1)];
+        if (G.Known)
+            return G;
+        const QString One = QString::fromUcs4(&Cp, 1);
+        quint32 Index = 0;
+        int NumGlyphs = 1;
+        Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Index, &NumGlyphs);
+        if (NumGlyphs != 1)
+            Index = 0;
+        auto A = Advance.constFind(Index);
+        if (A == Advance.constEnd()) {
+            QPointF Adv;
+            Raw.advancesForGlyphIndexes(&Index, &Adv, 1, QRawFont::UseDesignMetrics);
+            A = Advance.insert(Index, int(std::lround(Adv.x())));
         }
-        return *Runs.insert(Text, R);
+        G.Advance = *A;
+        if (!Used.count(Index))
+            Used[Index] = One;
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        for (int I = 0; I < 4; ++I)
+            G.Hex[I] = Digits[(Index >> (12 - 4 * I)) & 0xF];
+        G.Known = true;
+        return G;
+    }
+
+    // The glyphs of Text into Glyphs, code point by code point; gives their
+    // width in font units.
+    double Glyphs(const QString& Text, std::vector<const TGlyph*>& Out)
+    {
+        Out.clear();
+        double Width = 0;
+        for (QChar Ch : Text) {
+            if (Ch.isSurrogate()) {
+                // Pairs and strays as toUcs4 reads them (a stray is U+FFFD).
+                Out.clear();
+                Width = 0;
+                for (uint Cp : Text.toUcs4()) {
+                    Out.push_back(&Glyph(Cp));
+                    Width += Out.back()->Advance;
+                }
+                return Width;
+            }
+            Out.push_back(&Glyph(Ch.unicode()));
+            Width += Out.back()->Advance;
+        }
+        return Width;
     }
 };
 
@@ -358,6 +384,7 @@ private:
 
     TQRPdfWriterPrivate& FWriter; // for the fonts and images the page uses
     QByteArray C;
+    std::vector<const TPdfFont::TGlyph*> FGlyphs; // of the text being drawn
     bool FInText = false;
     TPdfFont* FFont = nullptr;
     double FSize = -1;
@@ -412,8 +439,7 @@ void TQRPdfContent::Text(const TQRPageText& T)
         return;
     TPdfFont* F = FWriter.Font(T.Font);
     const double Size = T.Font.Size * 254.0 / 72.0; // tenths of a millimetre
-    const TPdfFont::TRun& R = F->Run(T.Text);
-    const double Width = R.Width * Size / F->UnitsPerEm;
+    const double Width = F->Glyphs(T.Text, FGlyphs) * Size / F->UnitsPerEm;
     double X = T.Left;
     if (T.Alignment == taRightJustify)
         X = T.Left + T.Width - Width;
@@ -443,7 +469,8 @@ void TQRPdfContent::Text(const TQRPageText& T)
     C.append(' ');
     AppendNum(C, Baseline);
     C.append(" Tm <");
-    C.append(R.Hex);
+    for (const TPdfFont::TGlyph* G : FGlyphs)
+        C.append(G->Hex, 4);
     C.append("> Tj\n");
     if (Decorated) {
         EndText();
