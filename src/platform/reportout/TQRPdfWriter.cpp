@@ -17,9 +17,13 @@
 #include <QRawFont>
 #include <QSet>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -27,46 +31,90 @@ namespace {
 // Tenths of a millimetre to points.
 constexpr double PtPerTenthMM = 72.0 / 254.0;
 
-void AppendNum(QByteArray& Out, double V)
+// Bytes appended with one check for room and nothing else: a content
+// stream is made of millions of short pieces. Kept from page to page, so
+// that its room is allocated once.
+class TPdfBytes {
+public:
+    void Clear() { FSize = 0; }
+    const char* Data() const { return FData.get(); }
+    size_t Size() const { return FSize; }
+    // Room for N more bytes at End, to be taken by Added.
+    char* End(size_t N)
+    {
+        if (FSize + N > FCapacity)
+            Grow(FSize + N);
+        return FData.get() + FSize;
+    }
+    void Added(size_t N) { FSize += N; }
+    void Append(const char* S, size_t N)
+    {
+        std::memcpy(End(N), S, N);
+        FSize += N;
+    }
+    void Append(QByteArrayView S) { Append(S.data(), size_t(S.size())); }
+    void Append(char Ch) { *End(1) = Ch; ++FSize; }
+
+private:
+    void Grow(size_t Need)
+    {
+        const size_t Capacity = std::max(Need, FCapacity * 2);
+        auto Data = std::make_unique_for_overwrite<char[]>(Capacity);
+        if (FSize)
+            std::memcpy(Data.get(), FData.get(), FSize);
+        FData = std::move(Data);
+        FCapacity = Capacity;
+    }
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0, FCapacity = 0;
+};
+
+// Two decimals are a hundredth of a tenth of a millimetre: far below what
+// any device shows. Written by hand: QByteArray::number is the hot spot of
+// a content stream otherwise. Buf holds at least 24 bytes; gives the length.
+int FormatNum(char* Buf, double V)
 {
-    // Two decimals are a hundredth of a tenth of a millimetre: far below what
-    // any device shows. Written by hand: QByteArray::number is the hot spot of
-    // a content stream otherwise.
     long long N = std::llround(V * 100);
+    char* P = Buf;
     if (N < 0) {
-        Out.append('-');
+        *P++ = '-';
         N = -N;
     }
-    char Buf[24];
+    char Digits[20];
     int I = 0;
-    const long long Int = N / 100;
     const int Frac = int(N % 100);
-    long long T = Int;
+    long long T = N / 100;
     do {
-        Buf[I++] = char('0' + T % 10);
+        Digits[I++] = char('0' + T % 10);
         T /= 10;
     } while (T);
     while (I)
-        Out.append(Buf[--I]);
+        *P++ = Digits[--I];
     if (Frac) {
-        Out.append('.');
-        Out.append(char('0' + Frac / 10));
+        *P++ = '.';
+        *P++ = char('0' + Frac / 10);
         if (Frac % 10)
-            Out.append(char('0' + Frac % 10));
+            *P++ = char('0' + Frac % 10);
     }
+    return int(P - Buf);
 }
 
-void AppendColor(QByteArray& Out, TColor C, const char* Op)
+void AppendNum(TPdfBytes& Out, double V)
+{
+    Out.Added(size_t(FormatNum(Out.End(24), V)));
+}
+
+void AppendColor(TPdfBytes& Out, TColor C, const char* Op)
 {
     const QColor Q = TQRPainter::Color(C); // system colours as the painter shows them
     AppendNum(Out, Q.red() / 255.0);
-    Out.append(' ');
+    Out.Append(' ');
     AppendNum(Out, Q.green() / 255.0);
-    Out.append(' ');
+    Out.Append(' ');
     AppendNum(Out, Q.blue() / 255.0);
-    Out.append(' ');
-    Out.append(Op);
-    Out.append('\n');
+    Out.Append(' ');
+    Out.Append(Op);
+    Out.Append('\n');
 }
 
 QByteArray PdfString(const QString& S)
@@ -76,12 +124,6 @@ QByteArray PdfString(const QString& S)
         Out.append(QByteArray::number(C.unicode() | 0x10000, 16).mid(1).toUpper());
     Out.append('>');
     return Out;
-}
-
-QByteArray Deflate(const QByteArray& Data)
-{
-    // qCompress gives a zlib stream behind a 4-byte length: FlateDecode wants the stream.
-    return qCompress(Data, 1).mid(4);
 }
 
 // One face in one style, with the glyphs used so far.
@@ -171,20 +213,49 @@ public:
     QList<int> PageObjs;
     std::vector<std::unique_ptr<TPdfFont>> Fonts;
     QHash<QString, TPdfFont*> FontsByKey;
+    // The report fonts drawn so far, by name and style: a page asks for
+    // its fonts thousands of times.
+    struct TFontUse {
+        QString Name;
+        bool Bold, Italic;
+        TPdfFont* Font;
+    };
+    std::vector<TFontUse> FontUses;
+    TPdfBytes Out;      // output not yet written to File
+    TPdfBytes Stream;   // the content stream of the page being written
+    TPdfBytes Packed;   // what Deflate gives
+    z_stream Z{};
+    bool ZOpen = false;
     QHash<qint64, QPair<QByteArray, int>> Images; // image cache key -> resource name, object
     static constexpr int PagesObj = 2, ResourcesObj = 3, InfoObj = 4;
 
     explicit TQRPdfWriterPrivate(const QString& FileName) : File(FileName) {}
+    ~TQRPdfWriterPrivate()
+    {
+        if (ZOpen)
+            deflateEnd(&Z);
+    }
+    TQRPdfWriterPrivate(const TQRPdfWriterPrivate&) = delete;
+    TQRPdfWriterPrivate& operator=(const TQRPdfWriterPrivate&) = delete;
 
     int Reserve()
     {
         Offsets.append(-1);
         return int(Offsets.size());
     }
-    void Write(const QByteArray& Data)
+    // Output is gathered and written to the file in large pieces.
+    static constexpr size_t FlushAt = 1 << 20;
+    void Write(QByteArrayView Data)
     {
-        File.Write(Data);
+        Out.Append(Data);
         Offset += Data.size();
+        if (Out.Size() >= FlushAt)
+            Flush();
+    }
+    void Flush()
+    {
+        File.Write(Out.Data(), qint64(Out.Size()));
+        Out.Clear();
     }
     void BeginObj(int No)
     {
@@ -197,20 +268,57 @@ public:
         Write(Body);
         Write("\nendobj\n");
     }
-    void WriteStream(int No, const QByteArray& Dict, const QByteArray& Data, bool Deflated)
+    void WriteStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
     {
-        const QByteArray Body = Deflated && Compress ? Deflate(Data) : Data;
+        const bool Flate = Deflated && Compress;
+        const QByteArrayView Body = Flate ? Deflate(Data) : Data;
         BeginObj(No);
-        Write("<< " + Dict + (Deflated && Compress ? " /Filter /FlateDecode" : "") + " /Length " +
+        Write("<< " + Dict + (Flate ? " /Filter /FlateDecode" : "") + " /Length " +
               QByteArray::number(Body.size()) + " >>\nstream\n");
         Write(Body);
         Write("\nendstream\nendobj\n");
     }
+    // A zlib stream of Data at level 1, as FlateDecode reads it; valid until the next call.
+    QByteArrayView Deflate(QByteArrayView Data)
+    {
+        if (Data.isEmpty())
+            return {}; // an empty stream stays empty
+        if (!ZOpen) {
+            if (deflateInit2(&Z, 1, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw std::bad_alloc();
+            ZOpen = true;
+        } else {
+            deflateReset(&Z);
+        }
+        Packed.Clear();
+        Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+        Z.avail_in = uInt(Data.size());
+        size_t Room = deflateBound(&Z, uLong(Data.size()));
+        int Result;
+        do {
+            Z.next_out = reinterpret_cast<Bytef*>(Packed.End(Room));
+            Z.avail_out = uInt(Room);
+            Result = deflate(&Z, Z_FINISH);
+            Packed.Added(Room - Z.avail_out);
+        } while (Result == Z_OK || (Result == Z_BUF_ERROR && Z.avail_out == 0));
+        if (Result != Z_STREAM_END)
+            throw std::bad_alloc();
+        return QByteArrayView(Packed.Data(), qsizetype(Packed.Size()));
+    }
 
     TPdfFont* Font(const TFont& F)
     {
-        const QString Family = QRPainterFamily(F.Name);
         const bool Bold = F.Style & fsBold, Italic = F.Style & fsItalic;
+        for (const TFontUse& U : FontUses)
+            if (U.Bold == Bold && U.Italic == Italic && U.Name == F.Name)
+                return U.Font;
+        TPdfFont* Found = MakeFont(F.Name, Bold, Italic);
+        FontUses.push_back({F.Name, Bold, Italic, Found});
+        return Found;
+    }
+    TPdfFont* MakeFont(const QString& Name, bool Bold, bool Italic)
+    {
+        const QString Family = QRPainterFamily(Name);
         const QString Key = Family + QLatin1Char('/') + QChar(u'0' + Bold) + QChar(u'0' + Italic);
         if (TPdfFont* Found = FontsByKey.value(Key))
             return Found;
@@ -221,7 +329,7 @@ public:
         auto P = std::make_unique<TPdfFont>();
         P->Raw = QRawFont::fromFont(Q);
         if (!P->Raw.isValid())
-            throw EInOutError(QStringLiteral("No font to write \"%1\" with").arg(F.Name));
+            throw EInOutError(QStringLiteral("No font to write \"%1\" with").arg(Name));
         P->UnitsPerEm = P->Raw.unitsPerEm();
         P->Raw.setPixelSize(P->UnitsPerEm);
         P->Ascent = P->Raw.ascent();
@@ -268,7 +376,8 @@ public:
         return Name;
     }
 
-    QByteArray Content(const TQRPage& Page);
+    // The content stream of Page, into Stream.
+    void Content(const TQRPage& Page);
     void WriteFont(TPdfFont& F);
 };
 
@@ -280,15 +389,16 @@ namespace {
 // the page's top-left corner, y down.
 class TQRPdfContent {
 public:
-    TQRPdfContent(TQRPdfWriterPrivate& AWriter, const TQRPage& Page) : FWriter(AWriter)
+    // Made into Out, cleared first.
+    TQRPdfContent(TQRPdfWriterPrivate& AWriter, TPdfBytes& Out, const TQRPage& Page) : FWriter(AWriter), C(Out)
     {
-        C.reserve(16384 + Page.Texts.size() * 48 + Page.Lines.size() * 32);
+        C.Clear();
         AppendNum(C, PtPerTenthMM);
-        C.append(" 0 0 ");
+        C.Append(" 0 0 ");
         AppendNum(C, -PtPerTenthMM);
-        C.append(" 0 ");
+        C.Append(" 0 ");
         AppendNum(C, Page.PaperHeight * PtPerTenthMM);
-        C.append(" cm\n");
+        C.Append(" cm\n");
     }
 
     void Text(const TQRPageText& T);
@@ -296,25 +406,21 @@ public:
     void Rect(const TQRPageRect& R);
     void Image(const TQRPageImage& I);
 
-    // The stream, once every item is drawn.
-    QByteArray Finish()
-    {
-        EndText();
-        return std::move(C);
-    }
+    // Ends the stream, once every item is drawn.
+    void Finish() { EndText(); }
 
 private:
     void EndText()
     {
         if (FInText) {
-            C.append("ET\n");
+            C.Append("ET\n");
             FInText = false;
         }
     }
     void BeginText()
     {
         if (!FInText) {
-            C.append("BT\n");
+            C.Append("BT\n");
             FInText = true;
             FFont = nullptr;
         }
@@ -322,11 +428,11 @@ private:
     void SetFont(TPdfFont* F, double Size)
     {
         if (F != FFont || Size != FSize) {
-            C.append('/');
-            C.append(F->ResName);
-            C.append(' ');
+            C.Append('/');
+            C.Append(F->ResName);
+            C.Append(' ');
             AppendNum(C, Size);
-            C.append(" Tf\n");
+            C.Append(" Tf\n");
             FFont = F;
             FSize = Size;
         }
@@ -342,9 +448,9 @@ private:
     void Point(double X, double Y, const char* Op)
     {
         AppendNum(C, X);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, Y);
-        C.append(Op);
+        C.Append(Op);
     }
     // A straight line from one point to another, stroked.
     void Segment(double X1, double Y1, double X2, double Y2)
@@ -356,25 +462,25 @@ private:
     void Box(double L, double T, double W, double H)
     {
         AppendNum(C, L);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, T);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, W);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, H);
-        C.append(" re ");
+        C.Append(" re ");
     }
     void Ellipse(double L, double T, double W, double H);
     void BeginClip(double L, double T, double W, double H)
     {
-        C.append("q ");
+        C.Append("q ");
         Box(L, T, W, H);
-        C.append("W n\n");
+        C.Append("W n\n");
     }
     void EndClip()
     {
         EndText();
-        C.append("Q\n");
+        C.Append("Q\n");
         // The graphics state is back to what it was before the clip.
         FFill = -1;
         FStroke = -1;
@@ -383,7 +489,7 @@ private:
     }
 
     TQRPdfWriterPrivate& FWriter; // for the fonts and images the page uses
-    QByteArray C;
+    TPdfBytes& C;
     std::vector<const TPdfFont::TGlyph*> FGlyphs; // of the text being drawn
     bool FInText = false;
     TPdfFont* FFont = nullptr;
@@ -401,14 +507,14 @@ void TQRPdfContent::Stroke(const TPen& Pen, double Width)
     }
     if (Width != FWidth) {
         AppendNum(C, Width);
-        C.append(" w\n");
+        C.Append(" w\n");
         FWidth = Width;
     }
     const int Dash = Pen.Style == psInsideFrame ? psSolid : Pen.Style;
     if (Dash != FDash) {
         static const char* Patterns[] = {"[] 0 d\n", "[18 6] 0 d\n", "[3 3] 0 d\n", "[9 6 3 6] 0 d\n",
                                          "[9 3 3 3 3 3] 0 d\n", "[] 0 d\n"};
-        C.append(Patterns[std::clamp(Dash, 0, 5)]);
+        C.Append(Patterns[std::clamp(Dash, 0, 5)]);
         FDash = Dash;
     }
 }
@@ -457,21 +563,21 @@ void TQRPdfContent::Text(const TQRPageText& T)
     if (T.BackColor != clNone) {
         Fill(T.BackColor);
         Box(T.Left, T.Top, T.Width, T.Height);
-        C.append("f\n");
+        C.Append("f\n");
     }
     if (Clip)
         BeginClip(T.Left, T.Top, T.Width, T.Height);
     BeginText();
     Fill(T.Color);
     SetFont(F, Size);
-    C.append("1 0 0 -1 ");
+    C.Append("1 0 0 -1 ");
     AppendNum(C, X);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, Baseline);
-    C.append(" Tm <");
+    C.Append(" Tm <");
     for (const TPdfFont::TGlyph* G : FGlyphs)
-        C.append(G->Hex, 4);
-    C.append("> Tj\n");
+        C.Append(G->Hex, 4);
+    C.Append("> Tj\n");
     if (Decorated) {
         EndText();
         TPen Pen;
@@ -510,7 +616,7 @@ void TQRPdfContent::Rect(const TQRPageRect& R)
         Ellipse(R.Left, R.Top, R.Width, R.Height);
     else
         Box(R.Left, R.Top, R.Width, R.Height);
-    C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
+    C.Append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
 }
 
 void TQRPdfContent::Image(const TQRPageImage& I)
@@ -520,22 +626,22 @@ void TQRPdfContent::Image(const TQRPageImage& I)
     EndText();
     const QByteArray Name = FWriter.ImageName(I.Image);
     // Image space is the unit square with y up: flip it into the box.
-    C.append("q ");
+    C.Append("q ");
     AppendNum(C, I.Width);
-    C.append(" 0 0 ");
+    C.Append(" 0 0 ");
     AppendNum(C, -I.Height);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, I.Left);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, I.Top + I.Height);
-    C.append(" cm /" + Name + " Do Q\n");
+    C.Append(" cm /" + Name + " Do Q\n");
 }
 
 } // namespace
 
-QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
+void TQRPdfWriterPrivate::Content(const TQRPage& Page)
 {
-    TQRPdfContent C(*this, Page);
+    TQRPdfContent C(*this, Stream, Page);
     for (const auto& [Kind, Index] : Page.Order) {
         switch (Kind) {
         case TQRPageItemKind::Text:
@@ -552,7 +658,7 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
             break;
         }
     }
-    return C.Finish();
+    C.Finish();
 }
 
 void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
@@ -663,14 +769,14 @@ int TQRPdfWriter::PageCount() const
 
 void TQRPdfWriter::AddPage(const TQRPage& Page)
 {
-    const QByteArray Content = d->Content(Page);
+    d->Content(Page);
     const int ContentNo = d->Reserve();
-    d->WriteStream(ContentNo, "", Content, true);
+    d->WriteStream(ContentNo, "", QByteArrayView(d->Stream.Data(), qsizetype(d->Stream.Size())), true);
     const int PageNo = d->Reserve();
-    QByteArray Box;
-    AppendNum(Box, Page.PaperWidth * PtPerTenthMM);
+    char Num[24];
+    QByteArray Box(Num, FormatNum(Num, Page.PaperWidth * PtPerTenthMM));
     Box.append(' ');
-    AppendNum(Box, Page.PaperHeight * PtPerTenthMM);
+    Box.append(Num, FormatNum(Num, Page.PaperHeight * PtPerTenthMM));
     d->WriteObj(PageNo, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
                             QByteArray::number(ContentNo) + " 0 R >>");
     d->PageObjs.append(PageNo);
@@ -709,6 +815,7 @@ void TQRPdfWriter::Finish()
     d->Write(Xref);
     d->Write("trailer\n<< /Size " + QByteArray::number(int(d->Offsets.size()) + 1) +
              " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n");
+    d->Flush();
     d->File.Commit();
 }
 
