@@ -74,7 +74,19 @@ private:
 // a content stream otherwise. Buf holds at least 24 bytes; gives the length.
 int FormatNum(char* Buf, double V)
 {
-    long long N = std::llround(V * 100);
+    // Rounded half away from zero, as llround does, without the call.
+    const double X = V * 100;
+    long long N;
+    if (std::fabs(X) < 1e15) {
+        N = static_cast<long long>(X);
+        const double Rest = X - double(N);
+        if (Rest >= 0.5)
+            ++N;
+        else if (Rest <= -0.5)
+            --N;
+    } else {
+        N = std::llround(X);
+    }
     char* P = Buf;
     if (N < 0) {
         *P++ = '-';
@@ -141,40 +153,20 @@ struct TPdfFont {
         char Hex[4];        // the glyph code, four hex digits
         bool Known = false;
     };
-    static constexpr int BlockBits = 8;
+    static constexpr int BlockBits = 8, BlockMask = (1 << BlockBits) - 1;
     std::vector<std::unique_ptr<TGlyph[]>> Blocks = std::vector<std::unique_ptr<TGlyph[]>>((0x10FFFF >> BlockBits) + 1);
     std::map<quint32, QString> Used; // glyph -> the text it stands for
     QHash<quint32, int> Advance;     // glyph -> advance in font units
 
     const TGlyph& Glyph(char32_t Cp)
     {
-        std::unique_ptr<TGlyph[]>& Block = Blocks[Cp >> BlockBits];
-        if (!Block)
-            Block = std::make_unique<TGlyph[]>(1 << BlockBits);
-        TGlyph& G = Block[Cp & ((1 << BlockBits) - 1)];
-        if (G.Known)
-            return G;
-        const QString One = QString::fromUcs4(&Cp, 1);
-        quint32 Index = 0;
-        int NumGlyphs = 1;
-        Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Index, &NumGlyphs);
-        if (NumGlyphs != 1)
-            Index = 0;
-        auto A = Advance.constFind(Index);
-        if (A == Advance.constEnd()) {
-            QPointF Adv;
-            Raw.advancesForGlyphIndexes(&Index, &Adv, 1, QRawFont::UseDesignMetrics);
-            A = Advance.insert(Index, int(std::lround(Adv.x())));
-        }
-        G.Advance = *A;
-        if (!Used.count(Index))
-            Used[Index] = One;
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        for (int I = 0; I < 4; ++I)
-            G.Hex[I] = Digits[(Index >> (12 - 4 * I)) & 0xF];
-        G.Known = true;
-        return G;
+        const TGlyph* Block = Blocks[Cp >> BlockBits].get();
+        if (Block && Block[Cp & BlockMask].Known)
+            return Block[Cp & BlockMask];
+        return NewGlyph(Cp);
     }
+
+    const TGlyph& NewGlyph(char32_t Cp);
 
     // The glyphs of Text into Glyphs, code point by code point; gives their
     // width in font units.
@@ -199,6 +191,34 @@ struct TPdfFont {
         return Width;
     }
 };
+
+const TPdfFont::TGlyph& TPdfFont::NewGlyph(char32_t Cp)
+{
+    std::unique_ptr<TGlyph[]>& Block = Blocks[Cp >> BlockBits];
+    if (!Block)
+        Block = std::make_unique<TGlyph[]>(1 << BlockBits);
+    TGlyph& G = Block[Cp & BlockMask];
+    const QString One = QString::fromUcs4(&Cp, 1);
+    quint32 Index = 0;
+    int NumGlyphs = 1;
+    Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Index, &NumGlyphs);
+    if (NumGlyphs != 1)
+        Index = 0;
+    auto A = Advance.constFind(Index);
+    if (A == Advance.constEnd()) {
+        QPointF Adv;
+        Raw.advancesForGlyphIndexes(&Index, &Adv, 1, QRawFont::UseDesignMetrics);
+        A = Advance.insert(Index, int(std::lround(Adv.x())));
+    }
+    G.Advance = *A;
+    if (!Used.count(Index))
+        Used[Index] = One;
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int I = 0; I < 4; ++I)
+        G.Hex[I] = Digits[(Index >> (12 - 4 * I)) & 0xF];
+    G.Known = true;
+    return G;
+}
 
 } // namespace
 
