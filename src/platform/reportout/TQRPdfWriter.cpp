@@ -1,8 +1,8 @@
 // A PDF writer of our own. QPdfWriter spends most of its time compressing
 // verbose content streams at the default zlib level and positioning each
-// glyph on its own, and shapes every string anew; a report page repeats few
-// distinct texts, many times. Here each distinct text of a font is turned
-// into glyph codes and a width once, and drawn with one Tm and one Tj.
+// glyph on its own, and shapes every string anew. Here each code point of a
+// font is turned into its glyph code and advance once, in a table that does
+// not grow with the document, and a text is drawn with one Tm and one Tj.
 #include "platform/reportout/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
