@@ -190,6 +190,38 @@ INSTANTIATE_TEST_SUITE_P(
         TCodePointCase{"StrayLow", QChar(0xDE00) + QStringLiteral("b"), {Replacement, QStringLiteral("b")}}),
     [](const testing::TestParamInfo<TCodePointCase>& I) { return std::string(I.param.Name); });
 
+TEST(PdfOutput, TextsShareAFontByFaceAndStyleWhateverTheNameTheyGiveIt)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("f.pdf"));
+    TQRPdfWriter W(Path);
+    W.SetCompress(false);
+    TQRPage Page;
+    struct TUse {
+        const char* Name;
+        TFontStyles Style;
+    };
+    // Arial and Helvetica are drawn in the same face; bold is a face of its own.
+    for (const TUse& U : {TUse{"Arial", 0}, TUse{"Courier New", 0}, TUse{"Helvetica", 0}, TUse{"Arial", fsBold},
+                          TUse{"Courier New", 0}, TUse{"Arial", 0}}) {
+        TQRPageText& T = Page.NewText();
+        T.Width = 1000;
+        T.Height = 50;
+        T.Text = QStringLiteral("x");
+        T.Font.Name = QString::fromLatin1(U.Name);
+        T.Font.Style = U.Style;
+        T.BackColor = clWhite; // each text its own text object, its font set again
+    }
+    W.AddPage(Page);
+    W.Finish();
+    const QString Data = QString::fromLatin1(ReadAll(Path));
+    QStringList Fonts;
+    for (const QRegularExpressionMatch& M : QRegularExpression(QStringLiteral("/(F\\d+) [\\d.]+ Tf")).globalMatch(Data))
+        Fonts.append(M.captured(1));
+    EXPECT_EQ(Fonts, QStringList({"F1", "F2", "F1", "F3", "F2", "F1"}));
+    EXPECT_EQ(Data.count(QStringLiteral("/Subtype /Type0")), 3);
+}
+
 TEST(PdfOutput, EveryObjectOfALargeFileIsWhereTheCrossReferenceSaysIt)
 {
     QTemporaryDir Dir;
