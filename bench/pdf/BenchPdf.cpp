@@ -1,7 +1,9 @@
 // PDF benchmark: a five-column table report written to PDF at several row
 // counts, by our PDF writer, by QPdfWriter painting the same pages through
 // TQRPainter, and by the ReportLab peer (peer_reportlab.py). Prints seconds
-// and the ratios to the peer.
+// and the ratios to the peer, and how much the resident memory grew while
+// our writer made the file (what the pages and the writer held beyond the
+// data): flat, whatever the number of pages.
 //
 //   bench_pdf [--no-peer] [--no-qt] [--pages] [ROWS ...]      (default 10000 100000)
 //
@@ -22,7 +24,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,15 +47,35 @@ struct TSource {
     TQRPageProducer& Producer() { return Report ? static_cast<TQRPageProducer&>(*Report->Report) : *Pages; }
 };
 
-double Ours(int Rows, const QString& Out, int& Pages, double& DataSeconds)
+// The resident set now, in kilobytes.
+qint64 ResidentKB()
+{
+    long Size = 0, Resident = 0;
+    if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(F, "%ld %ld", &Size, &Resident) != 2)
+            Resident = 0;
+        std::fclose(F);
+    }
+    return qint64(Resident) * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double Ours(int Rows, const QString& Out, int& Pages, double& DataSeconds, qint64& GrewKB)
 {
     QElapsedTimer T;
     T.start();
     TSource Source(Rows);
     DataSeconds = T.nsecsElapsed() / 1e9; // the rows made: what a query would have returned
+    const qint64 Before = ResidentKB();
+    qint64 Peak = Before;
     T.restart();
-    Pages = QRWritePdf(Source.Producer(), Out);
-    return T.nsecsElapsed() / 1e9;
+    Pages = QRWritePdf(Source.Producer(), Out, [&](int Done) {
+        if (Done % 16 == 0) // often enough to see a growth, seldom enough not to time it
+            Peak = std::max(Peak, ResidentKB());
+        return true;
+    });
+    const double Seconds = T.nsecsElapsed() / 1e9;
+    GrewKB = std::max(Peak, ResidentKB()) - Before;
+    return Seconds;
 }
 
 double ThroughQPdfWriter(int Rows, const QString& Out)
@@ -111,18 +136,19 @@ int main(int argc, char** argv)
         Sizes = {10000, 100000};
     QTemporaryDir Dir;
     std::printf("%s\n", Layout ? "pages laid out by the engine (TQuickRep)" : "pages built directly");
-    std::printf("%8s %6s %8s %10s %12s %10s %14s %10s %10s\n", "rows", "pages", "data s", "ours s", "QPdfWriter s",
-                "peer s", "peer / ours", "ours KB", "peer KB");
+    std::printf("%8s %6s %8s %10s %12s %10s %14s %10s %10s %10s\n", "rows", "pages", "data s", "ours s",
+                "QPdfWriter s", "peer s", "peer / ours", "ours KB", "peer KB", "grew KB");
     for (int Rows : Sizes) {
         int Pages = 0;
         double DataS = 0;
-        const double O = Ours(Rows, Dir.filePath(QStringLiteral("ours.pdf")), Pages, DataS);
+        qint64 GrewKB = 0;
+        const double O = Ours(Rows, Dir.filePath(QStringLiteral("ours.pdf")), Pages, DataS, GrewKB);
         const double Q = WithQt ? ThroughQPdfWriter(Rows, Dir.filePath(QStringLiteral("qt.pdf"))) : -1;
         const double P = WithPeer ? Peer(Rows, Dir.filePath(QStringLiteral("peer.pdf"))) : -1;
         const qint64 OursKB = QFileInfo(Dir.filePath(QStringLiteral("ours.pdf"))).size() / 1024;
         const qint64 PeerKB = WithPeer ? QFileInfo(Dir.filePath(QStringLiteral("peer.pdf"))).size() / 1024 : 0;
-        std::printf("%8d %6d %8.3f %10.3f %12.3f %10.3f %13.1fx %10lld %10lld\n", Rows, Pages, DataS, O, Q, P,
-                    P > 0 ? P / O : 0.0, OursKB, PeerKB);
+        std::printf("%8d %6d %8.3f %10.3f %12.3f %10.3f %13.1fx %10lld %10lld %10lld\n", Rows, Pages, DataS, O, Q, P,
+                    P > 0 ? P / O : 0.0, OursKB, PeerKB, GrewKB);
         std::fflush(stdout);
     }
 }

@@ -1,8 +1,8 @@
 // A PDF writer of our own. QPdfWriter spends most of its time compressing
 // verbose content streams at the default zlib level and positioning each
-// glyph on its own, and shapes every string anew; a report page repeats few
-// distinct texts, many times. Here each distinct text of a font is turned
-// into glyph codes and a width once, and drawn with one Tm and one Tj.
+// glyph on its own, and shapes every string anew. Here each code point of a
+// font is turned into its glyph code and advance once, in a table that does
+// not grow with the document, and a text is drawn with one Tm and one Tj.
 #include "platform/reportout/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
@@ -17,9 +17,13 @@
 #include <QRawFont>
 #include <QSet>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -27,46 +31,102 @@ namespace {
 // Tenths of a millimetre to points.
 constexpr double PtPerTenthMM = 72.0 / 254.0;
 
-void AppendNum(QByteArray& Out, double V)
+// Bytes appended with one check for room and nothing else: a content
+// stream is made of millions of short pieces. Kept from page to page, so
+// that its room is allocated once.
+class TPdfBytes {
+public:
+    void Clear() { FSize = 0; }
+    const char* Data() const { return FData.get(); }
+    size_t Size() const { return FSize; }
+    // Room for N more bytes at End, to be taken by Added.
+    char* End(size_t N)
+    {
+        if (FSize + N > FCapacity)
+            Grow(FSize + N);
+        return FData.get() + FSize;
+    }
+    void Added(size_t N) { FSize += N; }
+    void Append(const char* S, size_t N)
+    {
+        std::memcpy(End(N), S, N);
+        FSize += N;
+    }
+    void Append(QByteArrayView S) { Append(S.data(), size_t(S.size())); }
+    void Append(char Ch) { *End(1) = Ch; ++FSize; }
+
+private:
+    void Grow(size_t Need)
+    {
+        const size_t Capacity = std::max(Need, FCapacity * 2);
+        auto Data = std::make_unique_for_overwrite<char[]>(Capacity);
+        if (FSize)
+            std::memcpy(Data.get(), FData.get(), FSize);
+        FData = std::move(Data);
+        FCapacity = Capacity;
+    }
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0, FCapacity = 0;
+};
+
+// Two decimals are a hundredth of a tenth of a millimetre: far below what
+// any device shows. Written by hand: QByteArray::number is the hot spot of
+// a content stream otherwise. Buf holds at least 24 bytes; gives the length.
+int FormatNum(char* Buf, double V)
 {
-    // Two decimals are a hundredth of a tenth of a millimetre: far below what
-    // any device shows. Written by hand: QByteArray::number is the hot spot of
-    // a content stream otherwise.
-    long long N = std::llround(V * 100);
+    // Rounded half away from zero, as llround does, without the call.
+    const double X = V * 100;
+    long long N;
+    if (std::fabs(X) < 1e15) {
+        N = static_cast<long long>(X);
+        const double Rest = X - double(N);
+        if (Rest >= 0.5)
+            ++N;
+        else if (Rest <= -0.5)
+            --N;
+    } else {
+        N = std::llround(X);
+    }
+    char* P = Buf;
     if (N < 0) {
-        Out.append('-');
+        *P++ = '-';
         N = -N;
     }
-    char Buf[24];
+    char Digits[20];
     int I = 0;
-    const long long Int = N / 100;
     const int Frac = int(N % 100);
-    long long T = Int;
+    long long T = N / 100;
     do {
-        Buf[I++] = char('0' + T % 10);
+        Digits[I++] = char('0' + T % 10);
         T /= 10;
     } while (T);
     while (I)
-        Out.append(Buf[--I]);
+        *P++ = Digits[--I];
     if (Frac) {
-        Out.append('.');
-        Out.append(char('0' + Frac / 10));
+        *P++ = '.';
+        *P++ = char('0' + Frac / 10);
         if (Frac % 10)
-            Out.append(char('0' + Frac % 10));
+            *P++ = char('0' + Frac % 10);
     }
+    return int(P - Buf);
 }
 
-void AppendColor(QByteArray& Out, TColor C, const char* Op)
+void AppendNum(TPdfBytes& Out, double V)
+{
+    Out.Added(size_t(FormatNum(Out.End(24), V)));
+}
+
+void AppendColor(TPdfBytes& Out, TColor C, const char* Op)
 {
     const QColor Q = TQRPainter::Color(C); // system colours as the painter shows them
     AppendNum(Out, Q.red() / 255.0);
-    Out.append(' ');
+    Out.Append(' ');
     AppendNum(Out, Q.green() / 255.0);
-    Out.append(' ');
+    Out.Append(' ');
     AppendNum(Out, Q.blue() / 255.0);
-    Out.append(' ');
-    Out.append(Op);
-    Out.append('\n');
+    Out.Append(' ');
+    Out.Append(Op);
+    Out.Append('\n');
 }
 
 QByteArray PdfString(const QString& S)
@@ -78,12 +138,6 @@ QByteArray PdfString(const QString& S)
     return Out;
 }
 
-QByteArray Deflate(const QByteArray& Data)
-{
-    // qCompress gives a zlib stream behind a 4-byte length: FlateDecode wants the stream.
-    return qCompress(Data, 1).mid(4);
-}
-
 // One face in one style, with the glyphs used so far.
 struct TPdfFont {
     QRawFont Raw;           // at a pixel size of unitsPerEm: advances come in font units
@@ -92,45 +146,79 @@ struct TPdfFont {
     double Descent = 0;     // font units, positive
     QByteArray ResName;     // "F1"
     int ObjNo = 0;          // the Type0 font object, written at Finish
-    struct TRun {
-        QByteArray Hex;     // glyph codes, four hex digits each
-        double Width = 0;   // font units
+    // What a code point is drawn with: its glyph, the glyph's advance and
+    // its code in the content stream, found once per code point.
+    struct TGlyph {
+        int Advance = 0;    // font units
+        char Hex[4];        // the glyph code, four hex digits
+        bool Known = false;
     };
-    QHash<QString, TRun> Runs;
+    static constexpr int BlockBits = 8, BlockMask = (1 << BlockBits) - 1;
+    std::vector<std::unique_ptr<TGlyph[]>> Blocks = std::vector<std::unique_ptr<TGlyph[]>>((0x10FFFF >> BlockBits) + 1);
     std::map<quint32, QString> Used; // glyph -> the text it stands for
     QHash<quint32, int> Advance;     // glyph -> advance in font units
 
-    const TRun& Run(const QString& Text)
+    const TGlyph& Glyph(char32_t Cp)
     {
-        auto It = Runs.constFind(Text);
-        if (It != Runs.constEnd())
-            return *It;
-        TRun R;
-        const QList<uint> Ucs = Text.toUcs4();
-        R.Hex.reserve(Ucs.size() * 4);
-        for (uint Cp : Ucs) {
-            const QString One = QString::fromUcs4(reinterpret_cast<const char32_t*>(&Cp), 1);
-            quint32 Glyph = 0;
-            int NumGlyphs = 1;
-            Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Glyph, &NumGlyphs);
-            if (NumGlyphs != 1)
-                Glyph = 0;
-            auto A = Advance.constFind(Glyph);
-            if (A == Advance.constEnd()) {
-                QPointF Adv;
-                Raw.advancesForGlyphIndexes(&Glyph, &Adv, 1, QRawFont::UseDesignMetrics);
-                A = Advance.insert(Glyph, int(std::lround(Adv.x())));
+        const TGlyph* Block = Blocks[Cp >> BlockBits].get();
+        if (Block && Block[Cp & BlockMask].Known)
+            return Block[Cp & BlockMask];
+        return NewGlyph(Cp);
+    }
+
+    const TGlyph& NewGlyph(char32_t Cp);
+
+    // The glyphs of Text into Glyphs, code point by code point; gives their
+    // width in font units.
+    double Glyphs(const QString& Text, std::vector<const TGlyph*>& Out)
+    {
+        Out.clear();
+        double Width = 0;
+        for (QChar Ch : Text) {
+            if (Ch.isSurrogate()) {
+                // Pairs and strays as toUcs4 reads them (a stray is U+FFFD).
+                Out.clear();
+                Width = 0;
+                for (uint Cp : Text.toUcs4()) {
+                    Out.push_back(&Glyph(Cp));
+                    Width += Out.back()->Advance;
+                }
+                return Width;
             }
-            R.Width += *A;
-            if (!Used.count(Glyph))
-                Used[Glyph] = One;
-            char Hex[5];
-            std::snprintf(Hex, sizeof Hex, "%04X", unsigned(Glyph & 0xFFFF));
-            R.Hex.append(Hex, 4);
+            Out.push_back(&Glyph(Ch.unicode()));
+            Width += Out.back()->Advance;
         }
-        return *Runs.insert(Text, R);
+        return Width;
     }
 };
+
+const TPdfFont::TGlyph& TPdfFont::NewGlyph(char32_t Cp)
+{
+    std::unique_ptr<TGlyph[]>& Block = Blocks[Cp >> BlockBits];
+    if (!Block)
+        Block = std::make_unique<TGlyph[]>(1 << BlockBits);
+    TGlyph& G = Block[Cp & BlockMask];
+    const QString One = QString::fromUcs4(&Cp, 1);
+    quint32 Index = 0;
+    int NumGlyphs = 1;
+    Raw.glyphIndexesForChars(One.constData(), int(One.size()), &Index, &NumGlyphs);
+    if (NumGlyphs != 1)
+        Index = 0;
+    auto A = Advance.constFind(Index);
+    if (A == Advance.constEnd()) {
+        QPointF Adv;
+        Raw.advancesForGlyphIndexes(&Index, &Adv, 1, QRawFont::UseDesignMetrics);
+        A = Advance.insert(Index, int(std::lround(Adv.x())));
+    }
+    G.Advance = *A;
+    if (!Used.count(Index))
+        Used[Index] = One;
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int I = 0; I < 4; ++I)
+        G.Hex[I] = Digits[(Index >> (12 - 4 * I)) & 0xF];
+    G.Known = true;
+    return G;
+}
 
 } // namespace
 
@@ -145,20 +233,49 @@ public:
     QList<int> PageObjs;
     std::vector<std::unique_ptr<TPdfFont>> Fonts;
     QHash<QString, TPdfFont*> FontsByKey;
+    // The report fonts drawn so far, by name and style: a page asks for
+    // its fonts thousands of times.
+    struct TFontUse {
+        QString Name;
+        bool Bold, Italic;
+        TPdfFont* Font;
+    };
+    std::vector<TFontUse> FontUses;
+    TPdfBytes Out;      // output not yet written to File
+    TPdfBytes Stream;   // the content stream of the page being written
+    TPdfBytes Packed;   // what Deflate gives
+    z_stream Z{};
+    bool ZOpen = false;
     QHash<qint64, QPair<QByteArray, int>> Images; // image cache key -> resource name, object
     static constexpr int PagesObj = 2, ResourcesObj = 3, InfoObj = 4;
 
     explicit TQRPdfWriterPrivate(const QString& FileName) : File(FileName) {}
+    ~TQRPdfWriterPrivate()
+    {
+        if (ZOpen)
+            deflateEnd(&Z);
+    }
+    TQRPdfWriterPrivate(const TQRPdfWriterPrivate&) = delete;
+    TQRPdfWriterPrivate& operator=(const TQRPdfWriterPrivate&) = delete;
 
     int Reserve()
     {
         Offsets.append(-1);
         return int(Offsets.size());
     }
-    void Write(const QByteArray& Data)
+    // Output is gathered and written to the file in large pieces.
+    static constexpr size_t FlushAt = 1 << 20;
+    void Write(QByteArrayView Data)
     {
-        File.Write(Data);
+        Out.Append(Data);
         Offset += Data.size();
+        if (Out.Size() >= FlushAt)
+            Flush();
+    }
+    void Flush()
+    {
+        File.Write(Out.Data(), qint64(Out.Size()));
+        Out.Clear();
     }
     void BeginObj(int No)
     {
@@ -171,20 +288,57 @@ public:
         Write(Body);
         Write("\nendobj\n");
     }
-    void WriteStream(int No, const QByteArray& Dict, const QByteArray& Data, bool Deflated)
+    void WriteStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
     {
-        const QByteArray Body = Deflated && Compress ? Deflate(Data) : Data;
+        const bool Flate = Deflated && Compress;
+        const QByteArrayView Body = Flate ? Deflate(Data) : Data;
         BeginObj(No);
-        Write("<< " + Dict + (Deflated && Compress ? " /Filter /FlateDecode" : "") + " /Length " +
+        Write("<< " + Dict + (Flate ? " /Filter /FlateDecode" : "") + " /Length " +
               QByteArray::number(Body.size()) + " >>\nstream\n");
         Write(Body);
         Write("\nendstream\nendobj\n");
     }
+    // A zlib stream of Data at level 1, as FlateDecode reads it; valid until the next call.
+    QByteArrayView Deflate(QByteArrayView Data)
+    {
+        if (Data.isEmpty())
+            return {}; // an empty stream stays empty
+        if (!ZOpen) {
+            if (deflateInit2(&Z, 1, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw std::bad_alloc();
+            ZOpen = true;
+        } else {
+            deflateReset(&Z);
+        }
+        Packed.Clear();
+        Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+        Z.avail_in = uInt(Data.size());
+        size_t Room = deflateBound(&Z, uLong(Data.size()));
+        int Result;
+        do {
+            Z.next_out = reinterpret_cast<Bytef*>(Packed.End(Room));
+            Z.avail_out = uInt(Room);
+            Result = deflate(&Z, Z_FINISH);
+            Packed.Added(Room - Z.avail_out);
+        } while (Result == Z_OK || (Result == Z_BUF_ERROR && Z.avail_out == 0));
+        if (Result != Z_STREAM_END)
+            throw std::bad_alloc();
+        return QByteArrayView(Packed.Data(), qsizetype(Packed.Size()));
+    }
 
     TPdfFont* Font(const TFont& F)
     {
-        const QString Family = QRPainterFamily(F.Name);
         const bool Bold = F.Style & fsBold, Italic = F.Style & fsItalic;
+        for (const TFontUse& U : FontUses)
+            if (U.Bold == Bold && U.Italic == Italic && U.Name == F.Name)
+                return U.Font;
+        TPdfFont* Found = MakeFont(F.Name, Bold, Italic);
+        FontUses.push_back({F.Name, Bold, Italic, Found});
+        return Found;
+    }
+    TPdfFont* MakeFont(const QString& Name, bool Bold, bool Italic)
+    {
+        const QString Family = QRPainterFamily(Name);
         const QString Key = Family + QLatin1Char('/') + QChar(u'0' + Bold) + QChar(u'0' + Italic);
         if (TPdfFont* Found = FontsByKey.value(Key))
             return Found;
@@ -195,7 +349,7 @@ public:
         auto P = std::make_unique<TPdfFont>();
         P->Raw = QRawFont::fromFont(Q);
         if (!P->Raw.isValid())
-            throw EInOutError(QStringLiteral("No font to write \"%1\" with").arg(F.Name));
+            throw EInOutError(QStringLiteral("No font to write \"%1\" with").arg(Name));
         P->UnitsPerEm = P->Raw.unitsPerEm();
         P->Raw.setPixelSize(P->UnitsPerEm);
         P->Ascent = P->Raw.ascent();
@@ -242,7 +396,8 @@ public:
         return Name;
     }
 
-    QByteArray Content(const TQRPage& Page);
+    // The content stream of Page, into Stream.
+    void Content(const TQRPage& Page);
     void WriteFont(TPdfFont& F);
 };
 
@@ -254,15 +409,16 @@ namespace {
 // the page's top-left corner, y down.
 class TQRPdfContent {
 public:
-    TQRPdfContent(TQRPdfWriterPrivate& AWriter, const TQRPage& Page) : FWriter(AWriter)
+    // Made into Out, cleared first.
+    TQRPdfContent(TQRPdfWriterPrivate& AWriter, TPdfBytes& Out, const TQRPage& Page) : FWriter(AWriter), C(Out)
     {
-        C.reserve(16384 + Page.Texts.size() * 48 + Page.Lines.size() * 32);
+        C.Clear();
         AppendNum(C, PtPerTenthMM);
-        C.append(" 0 0 ");
+        C.Append(" 0 0 ");
         AppendNum(C, -PtPerTenthMM);
-        C.append(" 0 ");
+        C.Append(" 0 ");
         AppendNum(C, Page.PaperHeight * PtPerTenthMM);
-        C.append(" cm\n");
+        C.Append(" cm\n");
     }
 
     void Text(const TQRPageText& T);
@@ -270,25 +426,21 @@ public:
     void Rect(const TQRPageRect& R);
     void Image(const TQRPageImage& I);
 
-    // The stream, once every item is drawn.
-    QByteArray Finish()
-    {
-        EndText();
-        return std::move(C);
-    }
+    // Ends the stream, once every item is drawn.
+    void Finish() { EndText(); }
 
 private:
     void EndText()
     {
         if (FInText) {
-            C.append("ET\n");
+            C.Append("ET\n");
             FInText = false;
         }
     }
     void BeginText()
     {
         if (!FInText) {
-            C.append("BT\n");
+            C.Append("BT\n");
             FInText = true;
             FFont = nullptr;
         }
@@ -296,11 +448,11 @@ private:
     void SetFont(TPdfFont* F, double Size)
     {
         if (F != FFont || Size != FSize) {
-            C.append('/');
-            C.append(F->ResName);
-            C.append(' ');
+            C.Append('/');
+            C.Append(F->ResName);
+            C.Append(' ');
             AppendNum(C, Size);
-            C.append(" Tf\n");
+            C.Append(" Tf\n");
             FFont = F;
             FSize = Size;
         }
@@ -316,9 +468,9 @@ private:
     void Point(double X, double Y, const char* Op)
     {
         AppendNum(C, X);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, Y);
-        C.append(Op);
+        C.Append(Op);
     }
     // A straight line from one point to another, stroked.
     void Segment(double X1, double Y1, double X2, double Y2)
@@ -330,25 +482,25 @@ private:
     void Box(double L, double T, double W, double H)
     {
         AppendNum(C, L);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, T);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, W);
-        C.append(' ');
+        C.Append(' ');
         AppendNum(C, H);
-        C.append(" re ");
+        C.Append(" re ");
     }
     void Ellipse(double L, double T, double W, double H);
     void BeginClip(double L, double T, double W, double H)
     {
-        C.append("q ");
+        C.Append("q ");
         Box(L, T, W, H);
-        C.append("W n\n");
+        C.Append("W n\n");
     }
     void EndClip()
     {
         EndText();
-        C.append("Q\n");
+        C.Append("Q\n");
         // The graphics state is back to what it was before the clip.
         FFill = -1;
         FStroke = -1;
@@ -357,7 +509,8 @@ private:
     }
 
     TQRPdfWriterPrivate& FWriter; // for the fonts and images the page uses
-    QByteArray C;
+    TPdfBytes& C;
+    std::vector<const TPdfFont::TGlyph*> FGlyphs; // of the text being drawn
     bool FInText = false;
     TPdfFont* FFont = nullptr;
     double FSize = -1;
@@ -374,14 +527,14 @@ void TQRPdfContent::Stroke(const TPen& Pen, double Width)
     }
     if (Width != FWidth) {
         AppendNum(C, Width);
-        C.append(" w\n");
+        C.Append(" w\n");
         FWidth = Width;
     }
     const int Dash = Pen.Style == psInsideFrame ? psSolid : Pen.Style;
     if (Dash != FDash) {
         static const char* Patterns[] = {"[] 0 d\n", "[18 6] 0 d\n", "[3 3] 0 d\n", "[9 6 3 6] 0 d\n",
                                          "[9 3 3 3 3 3] 0 d\n", "[] 0 d\n"};
-        C.append(Patterns[std::clamp(Dash, 0, 5)]);
+        C.Append(Patterns[std::clamp(Dash, 0, 5)]);
         FDash = Dash;
     }
 }
@@ -412,8 +565,7 @@ void TQRPdfContent::Text(const TQRPageText& T)
         return;
     TPdfFont* F = FWriter.Font(T.Font);
     const double Size = T.Font.Size * 254.0 / 72.0; // tenths of a millimetre
-    const TPdfFont::TRun& R = F->Run(T.Text);
-    const double Width = R.Width * Size / F->UnitsPerEm;
+    const double Width = F->Glyphs(T.Text, FGlyphs) * Size / F->UnitsPerEm;
     double X = T.Left;
     if (T.Alignment == taRightJustify)
         X = T.Left + T.Width - Width;
@@ -431,20 +583,21 @@ void TQRPdfContent::Text(const TQRPageText& T)
     if (T.BackColor != clNone) {
         Fill(T.BackColor);
         Box(T.Left, T.Top, T.Width, T.Height);
-        C.append("f\n");
+        C.Append("f\n");
     }
     if (Clip)
         BeginClip(T.Left, T.Top, T.Width, T.Height);
     BeginText();
     Fill(T.Color);
     SetFont(F, Size);
-    C.append("1 0 0 -1 ");
+    C.Append("1 0 0 -1 ");
     AppendNum(C, X);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, Baseline);
-    C.append(" Tm <");
-    C.append(R.Hex);
-    C.append("> Tj\n");
+    C.Append(" Tm <");
+    for (const TPdfFont::TGlyph* G : FGlyphs)
+        C.Append(G->Hex, 4);
+    C.Append("> Tj\n");
     if (Decorated) {
         EndText();
         TPen Pen;
@@ -483,7 +636,7 @@ void TQRPdfContent::Rect(const TQRPageRect& R)
         Ellipse(R.Left, R.Top, R.Width, R.Height);
     else
         Box(R.Left, R.Top, R.Width, R.Height);
-    C.append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
+    C.Append(Filled && Outlined ? "B\n" : Filled ? "f\n" : "S\n");
 }
 
 void TQRPdfContent::Image(const TQRPageImage& I)
@@ -493,22 +646,22 @@ void TQRPdfContent::Image(const TQRPageImage& I)
     EndText();
     const QByteArray Name = FWriter.ImageName(I.Image);
     // Image space is the unit square with y up: flip it into the box.
-    C.append("q ");
+    C.Append("q ");
     AppendNum(C, I.Width);
-    C.append(" 0 0 ");
+    C.Append(" 0 0 ");
     AppendNum(C, -I.Height);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, I.Left);
-    C.append(' ');
+    C.Append(' ');
     AppendNum(C, I.Top + I.Height);
-    C.append(" cm /" + Name + " Do Q\n");
+    C.Append(" cm /" + Name + " Do Q\n");
 }
 
 } // namespace
 
-QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
+void TQRPdfWriterPrivate::Content(const TQRPage& Page)
 {
-    TQRPdfContent C(*this, Page);
+    TQRPdfContent C(*this, Stream, Page);
     for (const auto& [Kind, Index] : Page.Order) {
         switch (Kind) {
         case TQRPageItemKind::Text:
@@ -525,7 +678,7 @@ QByteArray TQRPdfWriterPrivate::Content(const TQRPage& Page)
             break;
         }
     }
-    return C.Finish();
+    C.Finish();
 }
 
 void TQRPdfWriterPrivate::WriteFont(TPdfFont& F)
@@ -636,14 +789,14 @@ int TQRPdfWriter::PageCount() const
 
 void TQRPdfWriter::AddPage(const TQRPage& Page)
 {
-    const QByteArray Content = d->Content(Page);
+    d->Content(Page);
     const int ContentNo = d->Reserve();
-    d->WriteStream(ContentNo, "", Content, true);
+    d->WriteStream(ContentNo, "", QByteArrayView(d->Stream.Data(), qsizetype(d->Stream.Size())), true);
     const int PageNo = d->Reserve();
-    QByteArray Box;
-    AppendNum(Box, Page.PaperWidth * PtPerTenthMM);
+    char Num[24];
+    QByteArray Box(Num, FormatNum(Num, Page.PaperWidth * PtPerTenthMM));
     Box.append(' ');
-    AppendNum(Box, Page.PaperHeight * PtPerTenthMM);
+    Box.append(Num, FormatNum(Num, Page.PaperHeight * PtPerTenthMM));
     d->WriteObj(PageNo, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
                             QByteArray::number(ContentNo) + " 0 R >>");
     d->PageObjs.append(PageNo);
@@ -682,6 +835,7 @@ void TQRPdfWriter::Finish()
     d->Write(Xref);
     d->Write("trailer\n<< /Size " + QByteArray::number(int(d->Offsets.size()) + 1) +
              " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n");
+    d->Flush();
     d->File.Commit();
 }
 

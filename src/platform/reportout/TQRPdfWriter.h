@@ -1,9 +1,10 @@
 #pragma once
 // Writes made pages to a PDF file, one page at a time, for speed on
-// thousands of pages: each page's content goes to the file as it is added,
-// and only the fonts (TrueType, subset to the glyphs used, embedded as
-// Identity-H CID fonts with a ToUnicode map so that text is searchable and
-// selectable) and the page tree are written at Finish. Texts are drawn as
+// thousands of pages: each page's content goes to the file as it is added
+// (gathered into writes of a megabyte), nothing of it kept, and only the
+// fonts (TrueType, subset to the glyphs used, embedded as Identity-H CID
+// fonts with a ToUnicode map so that text is searchable and selectable)
+// and the page tree are written at Finish. Texts are drawn as
 // vector glyphs in the faces of TQRPainterFonts.
 //
 // The file is written to a temporary file renamed over FileName at Finish;

@@ -119,6 +119,135 @@ TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
                  testing::StartsWith(QStringLiteral("Cannot write file \"%1").arg(Missing).toStdString()));
 }
 
+// The glyph codes each text of Texts is drawn with, in drawing order, from
+// an uncompressed file.
+QStringList DrawnCodes(const QStringList& Texts)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("g.pdf"));
+    TQRPdfWriter W(Path);
+    W.SetCompress(false);
+    TQRPage Page;
+    double Top = 100;
+    for (const QString& S : Texts) {
+        TQRPageText& T = Page.NewText();
+        T.Left = 100;
+        T.Top = Top += 60;
+        T.Width = 1000;
+        T.Height = 50;
+        T.Text = S;
+    }
+    W.AddPage(Page);
+    W.Finish();
+    QStringList Codes;
+    const QString Data = QString::fromLatin1(ReadAll(Path));
+    for (const QRegularExpressionMatch& M : QRegularExpression(QStringLiteral(" Tm <([0-9A-F]*)> Tj")).globalMatch(Data))
+        Codes.append(M.captured(1));
+    return Codes;
+}
+
+struct TCodePointCase {
+    const char* Name;
+    QString Text;       // drawn after the three texts alone
+    QStringList Alone;  // texts each drawn alone, whose codes Text's must be in order
+};
+
+void PrintTo(const TCodePointCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
+
+class PdfCodePoints : public testing::TestWithParam<TCodePointCase> {};
+
+TEST_P(PdfCodePoints, EachCodePointIsDrawnWithTheGlyphItHasAlone)
+{
+    const TCodePointCase& C = GetParam();
+    QStringList Texts = C.Alone;
+    Texts.append(C.Text);
+    Texts.append(C.Text); // the second time from what the first found
+    const QStringList Codes = DrawnCodes(Texts);
+    ASSERT_EQ(Codes.size(), Texts.size());
+    const QString Expected = Codes.mid(0, C.Alone.size()).join(QString());
+    EXPECT_EQ(Codes.at(C.Alone.size()), Expected);
+    EXPECT_EQ(Codes.at(C.Alone.size() + 1), Expected);
+    for (const QString& Code : Codes.mid(0, C.Alone.size()))
+        EXPECT_EQ(Code.size(), 4) << "one glyph for one code point";
+}
+
+const QString Smile = QString::fromUcs4(U"\U0001F600", 1);
+const QString Replacement(QChar(0xFFFD));
+
+INSTANTIATE_TEST_SUITE_P(
+    PdfOutput, PdfCodePoints,
+    testing::Values(
+        // Letters of the basic plane, Romanian ones included.
+        TCodePointCase{"Basic", QStringLiteral("aș"), {QStringLiteral("a"), QStringLiteral("ș")}},
+        // A pair of surrogates is one code point, one glyph.
+        TCodePointCase{"Pair", QStringLiteral("a") + Smile + QStringLiteral("b"), {QStringLiteral("a"), Smile, QStringLiteral("b")}},
+        // A surrogate without its other half is drawn as the replacement character.
+        TCodePointCase{"StrayHigh", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
+                       {QStringLiteral("a"), Replacement, QStringLiteral("b")}},
+        TCodePointCase{"StrayLow", QChar(0xDE00) + QStringLiteral("b"), {Replacement, QStringLiteral("b")}}),
+    [](const testing::TestParamInfo<TCodePointCase>& I) { return std::string(I.param.Name); });
+
+TEST(PdfOutput, TextsShareAFontByFaceAndStyleWhateverTheNameTheyGiveIt)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("f.pdf"));
+    TQRPdfWriter W(Path);
+    W.SetCompress(false);
+    TQRPage Page;
+    struct TUse {
+        const char* Name;
+        TFontStyles Style;
+    };
+    // Arial and Helvetica are drawn in the same face; bold is a face of its own.
+    for (const TUse& U : {TUse{"Arial", 0}, TUse{"Courier New", 0}, TUse{"Helvetica", 0}, TUse{"Arial", fsBold},
+                          TUse{"Courier New", 0}, TUse{"Arial", 0}}) {
+        TQRPageText& T = Page.NewText();
+        T.Width = 1000;
+        T.Height = 50;
+        T.Text = QStringLiteral("x");
+        T.Font.Name = QString::fromLatin1(U.Name);
+        T.Font.Style = U.Style;
+        T.BackColor = clWhite; // each text its own text object, its font set again
+    }
+    W.AddPage(Page);
+    W.Finish();
+    const QString Data = QString::fromLatin1(ReadAll(Path));
+    QStringList Fonts;
+    for (const QRegularExpressionMatch& M : QRegularExpression(QStringLiteral("/(F\\d+) [\\d.]+ Tf")).globalMatch(Data))
+        Fonts.append(M.captured(1));
+    EXPECT_EQ(Fonts, QStringList({"F1", "F2", "F1", "F3", "F2", "F1"}));
+    EXPECT_EQ(Data.count(QStringLiteral("/Subtype /Type0")), 3);
+}
+
+TEST(PdfOutput, EveryObjectOfALargeFileIsWhereTheCrossReferenceSaysIt)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("large.pdf"));
+    TTablePages Pages(20000);
+    TQRPdfWriter W(Path);
+    W.SetCompress(false);
+    TQRPage Page;
+    while (Pages.MakeNextPage(Page))
+        W.AddPage(Page);
+    W.Finish();
+    const QByteArray Data = ReadAll(Path);
+    ASSERT_GT(Data.size(), 4 << 20) << "written in several pieces";
+    const qsizetype Xref = Data.lastIndexOf("\nxref\n") + 1;
+    ASSERT_GT(Xref, 0);
+    EXPECT_TRUE(Data.endsWith("startxref\n" + QByteArray::number(Xref) + "\n%%EOF\n"));
+    const QList<QByteArray> Lines = Data.mid(Xref).split('\n');
+    const int Count = Lines.at(1).split(' ').at(1).toInt();
+    // The free entry; catalog, pages, resources and info; two fonts of five objects.
+    ASSERT_EQ(Count, 1 + 4 + 2 * 5 + W.PageCount() * 2);
+    for (int No = 1; No < Count; ++No) {
+        const qsizetype At = Lines.at(2 + No).left(10).toLongLong();
+        EXPECT_TRUE(Data.mid(At).startsWith(QByteArray::number(No) + " 0 obj\n")) << "object " << No << " at " << At;
+    }
+}
+
 TEST(PdfOutput, CancelledWriteRaisesAbortAndWritesNothing)
 {
     QTemporaryDir Dir;
