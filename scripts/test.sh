@@ -2,10 +2,12 @@
 # Installs what is missing, builds, and runs every test; then builds again
 # with AddressSanitizer and UBSan into ${BUILD_DIR:-build}-asan and runs every
 # test there, leaks counting as failures. SANITIZE=0 skips the second stage.
+# The first build also builds the benchmarks (never run here), so they keep
+# compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DCALVORO_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 300
 
