@@ -196,6 +196,46 @@ struct TAsciiPrimary {
 };
 constexpr TAsciiPrimary AsciiPrimary;
 
+template <class T>
+inline T Load(const unsigned char* P)
+{
+    T Value;
+    std::memcpy(&Value, P, sizeof(T));
+    return Value;
+}
+
+// Where the first N bytes of A and B first differ (N when they do not), a
+// word at a time; the last word of a run overlaps the one before it, whose
+// bytes are known to be equal.
+inline int CommonRun(const unsigned char* A, const unsigned char* B, int N)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (N >= 8) {
+            int At = 0;
+            for (;; At += 8) {
+                if (At + 8 > N)
+                    At = N - 8;
+                const quint64 Wa = Load<quint64>(A + At), Wb = Load<quint64>(B + At);
+                if (Wa != Wb)
+                    return At + std::countr_zero(Wa ^ Wb) / 8;
+                if (At + 8 == N)
+                    return N;
+            }
+        }
+        if (N >= 4) {
+            const quint32 Wa = Load<quint32>(A), Wb = Load<quint32>(B);
+            if (Wa != Wb)
+                return std::countr_zero(Wa ^ Wb) / 8;
+            const quint32 Ta = Load<quint32>(A + N - 4), Tb = Load<quint32>(B + N - 4);
+            return Ta != Tb ? N - 4 + std::countr_zero(Ta ^ Tb) / 8 : N;
+        }
+    }
+    int At = 0;
+    while (At < N && A[At] == B[At])
+        ++At;
+    return At;
+}
+
 // The three levels over the texts after a common leading run of Same bytes.
 int CompareAfter(const unsigned char* Ua, int LenA, const unsigned char* Ub, int LenB, int Same)
 {
@@ -226,18 +266,7 @@ int TAlphaCollation::Compare(const char* A, int LenA, const char* B, int LenB)
     // characters do: it is skipped once rather than walked three times
     // (sorting meets many equal and nearly equal values).
     const int Shorter = std::min(LenA, LenB);
-    int Same = 0;
-    for (quint64 Wa, Wb; Same + 8 <= Shorter; Same += 8) {
-        std::memcpy(&Wa, Ua + Same, 8);
-        std::memcpy(&Wb, Ub + Same, 8);
-        if (Wa != Wb) {
-            if constexpr (std::endian::native == std::endian::little)
-                Same += std::countr_zero(Wa ^ Wb) / 8;
-            break;
-        }
-    }
-    while (Same < Shorter && Ua[Same] == Ub[Same])
-        ++Same;
+    const int Same = CommonRun(Ua, Ub, Shorter);
     if (Same == LenA && Same == LenB)
         return 0;
     // Sorting mostly meets texts that differ in an ASCII letter: where the

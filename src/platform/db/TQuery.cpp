@@ -20,20 +20,6 @@
 
 namespace {
 
-// About what the values of a batch hold in memory.
-qint64 HeldBytes(const QVariant* AValues, size_t ACount)
-{
-    qint64 Bytes = qint64(ACount * sizeof(QVariant));
-    for (size_t I = 0; I < ACount; ++I) {
-        const QVariant& V = AValues[I];
-        if (V.typeId() == QMetaType::QString)
-            Bytes += qint64(V.toString().size()) * 2;
-        else if (V.typeId() == QMetaType::QByteArray)
-            Bytes += qint64(V.toByteArray().size());
-    }
-    return Bytes;
-}
-
 EDatabaseError TooMuchMemory(qint64 AMegabytes)
 {
     return EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(AMegabytes));
@@ -116,14 +102,8 @@ private:
     {
         while (std::optional<TSqlStatement::TRawRows> Raw = FRaw.Pop(Stop)) {
             std::vector<TQueryRows::TBlock> Blocks;
-            bool Over = false;
-            {
-                std::vector<QVariant> Values;
-                FStmt.MakeValues(*Raw, Values);
-                FHeld += HeldBytes(Values.data(), Values.size());
-                Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
-                TQueryRows::MakeBlocks(Values, FColumnCount, Blocks);
-            }
+            FHeld += FStmt.PackRows(*Raw, Blocks);
+            const bool Over = FLimitMB > 0 && FHeld > FLimitMB * 1024 * 1024;
             for (TQueryRows::TBlock& B : Blocks)
                 FReady.Push(std::move(B), Stop);
             if (Over) {
@@ -310,7 +290,8 @@ bool TQuery::FetchOne()
     // Rows fetched one by one fill blocks of a fixed size.
     FRows.AddRow(Row.data(), FColumnCount, 1024);
     // What the records hold counts against the connection's memory limit.
-    FHeld += HeldBytes(Row.data(), Row.size());
+    for (const QVariant& V : Row)
+        FHeld += TQueryRows::HeldBytes(V);
     if (const qint64 Limit = FConnection.load()->MemoryLimit(); Limit > 0 && FHeld > Limit * 1024 * 1024) {
         EndStatement();
         throw TooMuchMemory(Limit);

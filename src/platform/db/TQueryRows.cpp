@@ -192,6 +192,29 @@ void TQueryRows::TBlock::Add(const QVariant& AValue)
     FOthers.push_back(AValue);
 }
 
+void TQueryRows::TBlock::AddAscii(const char* AText, size_t ALength)
+{
+    if (ALength > size_t(LongValue)) {
+        Add(QVariant(QString::fromLatin1(AText, qsizetype(ALength))));
+        return;
+    }
+    FBytes.push_back(kLatin1);
+    PutLength(FBytes, ALength);
+    FBytes.append(AText, ALength);
+}
+
+bool TQueryRows::TBlock::Full() const { return RowCount() >= RowsPerBlock || Bytes() >= BlockBytes; }
+
+qint64 TQueryRows::HeldBytes(const QVariant& AValue)
+{
+    qint64 Bytes = qint64(sizeof(QVariant));
+    if (AValue.typeId() == QMetaType::QString)
+        Bytes += qint64(static_cast<const QString*>(AValue.constData())->size()) * 2;
+    else if (AValue.typeId() == QMetaType::QByteArray)
+        Bytes += qint64(static_cast<const QByteArray*>(AValue.constData())->size());
+    return Bytes;
+}
+
 void TQueryRows::TBlock::Close()
 {
     FBytes.shrink_to_fit();
@@ -252,7 +275,7 @@ void TQueryRows::MakeBlocks(const std::vector<QVariant>& AValues, int AColumns, 
         return;
     TBlock Block;
     for (size_t At = 0; At + size_t(AColumns) <= AValues.size(); At += size_t(AColumns)) {
-        if (Block.RowCount() >= RowsPerBlock || Block.Bytes() >= BlockBytes) {
+        if (Block.Full()) {
             Block.Close();
             ABlocks.push_back(std::exchange(Block, TBlock()));
         }

@@ -21,6 +21,15 @@ public:
         int RowCount() const { return int(FRowStart.size()); }
         // Appends one row of AColumns values.
         void AddRow(const QVariant* AValues, int AColumns);
+        // Appends one row value by value: StartRow, then each value by
+        // AddValue or, for a text of ASCII characters alone, by AddAscii
+        // from its bytes (as AddValue adds the same text as a QString).
+        void StartRow() { FRowStart.push_back(quint32(FBytes.size())); }
+        void AddValue(const QVariant& AValue) { Add(AValue); }
+        void AddAscii(const char* AText, size_t ALength);
+        // True once the block holds as many rows or bytes as a block made
+        // from a batch of values takes.
+        bool Full() const;
         // Bytes of values held in the buffer (a block is closed past a size).
         size_t Bytes() const { return FBytes.size(); }
         // Where the values of ARow start, and the value at P.
@@ -39,6 +48,9 @@ public:
     // The rows of AValues (AColumns values each) in as many blocks as their
     // size asks, appended to ABlocks.
     static void MakeBlocks(const std::vector<QVariant>& AValues, int AColumns, std::vector<TBlock>& ABlocks);
+    // About the bytes a value holds in memory, as the records' share of a
+    // statement's memory limit counts it.
+    static qint64 HeldBytes(const QVariant& AValue);
 
     int Count() const { return FCount; }
     void Append(TBlock&& ABlock);

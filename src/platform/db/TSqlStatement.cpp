@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,15 @@ inline int Digits(const unsigned char* P, int N)
         V = V * 10 + (P[I] - '0');
     }
     return V;
+}
+
+// True when the N bytes at P are all ASCII.
+bool IsAscii(const unsigned char* P, int N)
+{
+    unsigned char Any = 0;
+    for (int I = 0; I < N; ++I)
+        Any |= P[I];
+    return Any < 0x80;
 }
 
 QDate ParseIsoDate(const unsigned char* P, int Len)
@@ -285,29 +295,58 @@ size_t TSqlStatement::StepRaw(TRawRows& ARows, size_t AMax)
     return Rows;
 }
 
-void TSqlStatement::MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const
+qint64 TSqlStatement::PackRows(const TRawRows& ARows, std::vector<TQueryRows::TBlock>& ABlocks) const
 {
-    const int N = FColumns.Count();
+    const size_t N = size_t(FColumns.Count());
+    if (N == 0)
+        return 0;
     const auto* Bytes = reinterpret_cast<const unsigned char*>(ARows.FBytes.data());
-    AValues.reserve(AValues.size() + ARows.FCells.size());
-    for (size_t I = 0; I < ARows.FCells.size(); ++I) {
-        const TRawRows::TCell& Cell = ARows.FCells[I];
-        const int C = int(I % size_t(N));
-        switch (Cell.Type) {
-        case SQLITE_NULL:
-            AValues.emplace_back();
-            break;
-        case SQLITE_INTEGER:
-            AValues.push_back(MakeValue(C, Cell.Type, nullptr, 0, Cell.Int, 0));
-            break;
-        case SQLITE_FLOAT:
-            AValues.push_back(MakeValue(C, Cell.Type, nullptr, 0, 0, Cell.Float));
-            break;
-        default:
-            AValues.push_back(MakeValue(C, Cell.Type, Bytes + Cell.Offset, Cell.Size, 0, 0));
-            break;
+    qint64 Held = 0;
+    TQueryRows::TBlock Block;
+    for (size_t At = 0; At + N <= ARows.FCells.size(); At += N) {
+        if (Block.Full()) {
+            Block.Close();
+            ABlocks.push_back(std::exchange(Block, TQueryRows::TBlock()));
+        }
+        Block.StartRow();
+        for (size_t C = 0; C < N; ++C) {
+            const TRawRows::TCell& Cell = ARows.FCells[At + C];
+            switch (Cell.Type) {
+            case SQLITE_NULL:
+                Block.AddValue(QVariant());
+                Held += TQueryRows::HeldBytes(QVariant());
+                continue;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: {
+                const QVariant V = Cell.Type == SQLITE_INTEGER ? MakeValue(int(C), Cell.Type, nullptr, 0, Cell.Int, 0)
+                                                               : MakeValue(int(C), Cell.Type, nullptr, 0, 0, Cell.Float);
+                Block.AddValue(V);
+                Held += TQueryRows::HeldBytes(V);
+                continue;
+            }
+            default:
+                break;
+            }
+            const unsigned char* Text = Bytes + Cell.Offset;
+            // A text read as a text (not as a date or time) is its UTF-8
+            // decoded: ASCII alone stays byte for byte.
+            const TStore S = FStores[qsizetype(C)];
+            if (Cell.Type == SQLITE_TEXT && S != TStore::Date && S != TStore::Time && S != TStore::DateTime
+                && IsAscii(Text, Cell.Size)) {
+                Block.AddAscii(reinterpret_cast<const char*>(Text), size_t(Cell.Size));
+                Held += qint64(sizeof(QVariant)) + qint64(Cell.Size) * 2;
+                continue;
+            }
+            const QVariant V = MakeValue(int(C), Cell.Type, Text, Cell.Size, 0, 0);
+            Block.AddValue(V);
+            Held += TQueryRows::HeldBytes(V);
         }
     }
+    if (Block.RowCount() > 0) {
+        Block.Close();
+        ABlocks.push_back(std::move(Block));
+    }
+    return Held;
 }
 
 QVariant TSqlStatement::MakeValue(int AColumn, int AType, const unsigned char* AText, int ASize, qint64 AInt,

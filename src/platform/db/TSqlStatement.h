@@ -7,6 +7,7 @@
 // a computed column takes the type of its value in the first row (ftString
 // when there is none), so Columns is final once Step has run once.
 #include "platform/db/TFieldDefs.h"
+#include "platform/db/TQueryRows.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -41,10 +42,13 @@ public:
     // Rows as SQLite gives them, copied out so that they can be made into
     // values later and elsewhere: StepRaw steps up to AMax rows and appends
     // them to ARows, returning how many (fewer at the end; raises as Step
-    // does, the rows stepped before it kept); MakeValues appends the values of
-    // every row in ARows to AValues, as Value gives them. MakeValues touches
-    // neither SQLite nor the statement's state, so it may run on another
-    // thread while the statement is stepped.
+    // does, the rows stepped before it kept); PackRows appends the rows of
+    // ARows to ABlocks, their values as Value gives them (texts of ASCII
+    // characters packed straight from their bytes), a block for as many
+    // rows as one takes, and returns the bytes the values hold
+    // (TQueryRows::HeldBytes). PackRows touches neither SQLite nor the
+    // statement's state, so it may run on another thread while the
+    // statement is stepped.
     class TRawRows {
     public:
         bool Empty() const { return FCells.empty(); }
@@ -64,7 +68,7 @@ public:
         std::string FBytes;
     };
     size_t StepRaw(TRawRows& ARows, size_t AMax);
-    void MakeValues(const TRawRows& ARows, std::vector<QVariant>& AValues) const;
+    qint64 PackRows(const TRawRows& ARows, std::vector<TQueryRows::TBlock>& ABlocks) const;
 
     // The SQLite text that was compiled (after the dialect's rewriting).
     const QString& SqliteText() const { return FSqliteText; }

@@ -226,9 +226,10 @@ void TQRDBText::Print(TQRPrintContext& Context)
 {
     const qsizetype Before = Context.Page ? Context.Page->Texts.size() : 0;
     PrintText(Context, CurrentText(), true, TTextKind::Value);
-    if (!FField)
+    // The value again, for the export filters, of the fields they are told
+    // the value of: the text is what the report shows.
+    if (!FField || !(QRData::IsNumeric(*FField) || FField->DataType() == ftDate || FField->DataType() == ftDateTime))
         return;
-    // The value again, for the export filters: the text is what the report shows.
     const QVariant V = FField->Value();
     if (V.isNull())
         return;

@@ -109,6 +109,34 @@ TEST_P(Prefetch, OtherQueriesRunWhileItReads)
     EXPECT_EQ(Reading->RecordCount(), BigRows);
 }
 
+TEST_P(Prefetch, GivesTheValuesFetchingAsItMovesGives)
+{
+    // Texts of every kind the rows pack (ASCII, empty, past the length kept
+    // inline, other letters), nulls and numbers.
+    const QString Statement = QStringLiteral(
+        "SELECT Cod, Nume, '' AS Gol, NULL AS Nimic, "
+        "CASE WHEN Cod % 3 = 0 THEN 'ăşţ ' || Cod ELSE 'abc ' || Cod END AS Mixt, "
+        "CASE WHEN Cod % 500 = 0 THEN replace(hex(zeroblob(2500)), '00', 'xy') || Cod ELSE 'scurt' END AS Lung, "
+        "Cod * 1.5 AS Real, Cod * 4294967296 AS Mare FROM Mare ORDER BY Cod");
+    auto Ahead = Big(Statement);
+    auto AsItMoves = Query("CustomRepDB", {Statement});
+    Ahead->Open();
+    AsItMoves->Open();
+    int Rows = 0;
+    for (; !AsItMoves->Eof(); AsItMoves->Next(), Ahead->Next(), ++Rows) {
+        ASSERT_FALSE(Ahead->Eof());
+        for (int F = 0; F < AsItMoves->Fields().Count(); ++F) {
+            const QVariant Want = AsItMoves->Fields()[F]->Value();
+            const QVariant Got = Ahead->Fields()[F]->Value();
+            ASSERT_EQ(Got.typeId(), Want.typeId()) << "row " << Rows << ", field " << F;
+            ASSERT_EQ(Got.isNull(), Want.isNull()) << "row " << Rows << ", field " << F;
+            ASSERT_EQ(Got, Want) << "row " << Rows << ", field " << F;
+        }
+    }
+    EXPECT_TRUE(Ahead->Eof());
+    EXPECT_EQ(Rows, BigRows);
+}
+
 INSTANTIATE_TEST_SUITE_P(FetchingAsItMovesOrAhead, Prefetch, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "Ahead" : "AsItMoves"; });
 
