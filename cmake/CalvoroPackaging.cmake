@@ -19,7 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The library's own shlibs entry, and ldconfig run on install and removal.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# libpq and libxlsxwriter are loaded at run time, not linked: the shlibs
+# scan cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libpq5, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The extended description (the summary above is its first line).
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
