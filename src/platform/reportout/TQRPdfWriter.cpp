@@ -21,13 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -251,59 +248,12 @@ public:
     bool ZOpen = false;
     QHash<qint64, QPair<QByteArray, int>> Images; // image cache key -> resource name, object
     static constexpr int PagesObj = 2, ResourcesObj = 3, InfoObj = 4;
-    // The last page added waits in PendingStream while a worker thread
-    // compresses it and the next page is made; it is written before any
-    // other object, so the file is the same as if it had been written at
-    // once. While Busy, Z and Packed belong to the worker.
-    struct TPendingPage {
-        int ContentNo = 0, PageNo = 0;
-        QByteArray PageDict;
-    };
-    bool HasPending = false;
-    TPendingPage Pending;
-    TPdfBytes PendingStream;
-    std::thread Worker;
-    std::mutex Lock;
-    std::condition_variable Changed;
-    bool Busy = false, Stopping = false;
-    QByteArrayView PendingPacked;
-    std::exception_ptr PendingError;
 
     explicit TQRPdfWriterPrivate(const QString& FileName) : File(FileName) {}
     ~TQRPdfWriterPrivate()
     {
-        if (Worker.joinable()) {
-            {
-                std::lock_guard<std::mutex> G(Lock);
-                Stopping = true;
-            }
-            Changed.notify_all();
-            Worker.join();
-        }
         if (ZOpen)
             deflateEnd(&Z);
-    }
-    void Work()
-    {
-        std::unique_lock<std::mutex> G(Lock);
-        for (;;) {
-            Changed.wait(G, [this] { return Busy || Stopping; });
-            if (Stopping)
-                return;
-            G.unlock();
-            QByteArrayView Result;
-            std::exception_ptr Error;
-            try {
-                Result = Deflate(QByteArrayView(PendingStream.Data(), qsizetype(PendingStream.Size())));
-            } catch (...) {
-                Error = std::current_exception();
-            }
-            G.lock();
-            PendingPacked = Result;
-            PendingError = Error;
-            Busy = false;
-            Changed.notify_all();
-        }
     }
     TQRPdfWriterPrivate(const TQRPdfWriterPrivate&) = delete;
     TQRPdfWriterPrivate& operator=(const TQRPdfWriterPrivate&) = delete;
@@ -329,7 +279,6 @@ public:
     }
     void BeginObj(int No)
     {
-        Settle();
         Offsets[No - 1] = Offset;
         Write(QByteArray::number(No) + " 0 obj\n");
     }
@@ -341,55 +290,13 @@ public:
     }
     void WriteStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
     {
-        Settle();
         const bool Flate = Deflated && Compress;
-        WriteStreamObj(No, Dict, Flate ? Deflate(Data) : Data, Flate);
-    }
-    void WriteStreamObj(int No, const QByteArray& Dict, QByteArrayView Body, bool Flate)
-    {
+        const QByteArrayView Body = Flate ? Deflate(Data) : Data;
         BeginObj(No);
         Write("<< " + Dict + (Flate ? " /Filter /FlateDecode" : "") + " /Length " +
               QByteArray::number(Body.size()) + " >>\nstream\n");
         Write(Body);
         Write("\nendstream\nendobj\n");
-    }
-    // Stream (the content of a page made) as object ContentNo and the page
-    // as PageNo; compressed by the worker when compressing.
-    void AddPage(int ContentNo, int PageNo, const QByteArray& PageDict)
-    {
-        Settle();
-        if (!Compress) {
-            WriteStream(ContentNo, "", QByteArrayView(Stream.Data(), qsizetype(Stream.Size())), false);
-            WriteObj(PageNo, PageDict);
-            return;
-        }
-        std::swap(Stream, PendingStream);
-        Pending = {ContentNo, PageNo, PageDict};
-        HasPending = true;
-        if (!Worker.joinable())
-            Worker = std::thread([this] { Work(); });
-        {
-            std::lock_guard<std::mutex> G(Lock);
-            Busy = true;
-        }
-        Changed.notify_all();
-    }
-    // The pending page written, if there is one.
-    void Settle()
-    {
-        if (!HasPending)
-            return;
-        HasPending = false;
-        QByteArrayView Body;
-        {
-            std::unique_lock<std::mutex> G(Lock);
-            Changed.wait(G, [this] { return !Busy; });
-            Body = PendingPacked;
-            if (PendingError)
-                std::rethrow_exception(std::exchange(PendingError, nullptr));
-        }
-        WriteStreamObj(Pending.ContentNo, "", Body, true);
-        WriteObj(Pending.PageNo, Pending.PageDict);
     }
     // A zlib stream of Data at level 1, as FlateDecode reads it; valid until the next call.
     QByteArrayView Deflate(QByteArrayView Data)
@@ -884,14 +791,14 @@ void TQRPdfWriter::AddPage(const TQRPage& Page)
 {
     d->Content(Page);
     const int ContentNo = d->Reserve();
+    d->WriteStream(ContentNo, "", QByteArrayView(d->Stream.Data(), qsizetype(d->Stream.Size())), true);
     const int PageNo = d->Reserve();
     char Num[24];
     QByteArray Box(Num, FormatNum(Num, Page.PaperWidth * PtPerTenthMM));
     Box.append(' ');
     Box.append(Num, FormatNum(Num, Page.PaperHeight * PtPerTenthMM));
-    d->AddPage(ContentNo, PageNo,
-               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
-                   QByteArray::number(ContentNo) + " 0 R >>");
+    d->WriteObj(PageNo, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Box + "] /Resources 3 0 R /Contents " +
+                            QByteArray::number(ContentNo) + " 0 R >>");
     d->PageObjs.append(PageNo);
 }
 

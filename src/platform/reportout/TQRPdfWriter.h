@@ -5,10 +5,7 @@
 // fonts (TrueType, subset to the glyphs used, embedded as Identity-H CID
 // fonts with a ToUnicode map so that text is searchable and selectable)
 // and the page tree are written at Finish. Texts are drawn as
-// vector glyphs in the faces of TQRPainterFonts. A compressed page's
-// content is deflated by a worker thread of the writer while the caller
-// makes the next page; it reaches the file before anything added after it.
-// The writer is used from one thread.
+// vector glyphs in the faces of TQRPainterFonts.
 //
 // The file is written to a temporary file renamed over FileName at Finish;
 // a failure raises EInOutError and leaves any old file whole. A writer not
