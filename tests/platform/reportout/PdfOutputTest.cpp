@@ -248,6 +248,41 @@ TEST(PdfOutput, EveryObjectOfALargeFileIsWhereTheCrossReferenceSaysIt)
     }
 }
 
+TEST(PdfOutput, ImagesFirstDrawnOnLaterPagesAreWhereTheCrossReferenceSaysIt)
+{
+    // An image first drawn on a later page lands between whole objects,
+    // each where the table says.
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("images.pdf"));
+    TQRPdfWriter W(Path);
+    for (int P = 0; P < 4; ++P) {
+        TQRPage Page;
+        Page.PaperWidth = 1000;
+        Page.PaperHeight = 1000;
+        if (P == 1 || P == 2) {
+            TQRPageImage I;
+            I.Left = I.Top = 100;
+            I.Width = I.Height = 300;
+            I.Image = QImage(4, 4, QImage::Format_ARGB32); // with its mask, two objects
+            I.Image.fill(QColor(0, 0, 255 - P, 128));
+            Page.AddImage(I);
+        }
+        W.AddPage(Page);
+    }
+    W.Finish();
+    const QByteArray Data = ReadAll(Path);
+    const qsizetype Xref = Data.lastIndexOf("\nxref\n") + 1;
+    ASSERT_GT(Xref, 0);
+    const QList<QByteArray> Lines = Data.mid(Xref).split('\n');
+    const int Count = Lines.at(1).split(' ').at(1).toInt();
+    // The free entry; catalog, pages, resources and info; two images with their masks.
+    ASSERT_EQ(Count, 1 + 4 + 2 * 2 + W.PageCount() * 2);
+    for (int No = 1; No < Count; ++No) {
+        const qsizetype At = Lines.at(2 + No).left(10).toLongLong();
+        EXPECT_TRUE(Data.mid(At).startsWith(QByteArray::number(No) + " 0 obj\n")) << "object " << No << " at " << At;
+    }
+}
+
 TEST(PdfOutput, CancelledWriteRaisesAbortAndWritesNothing)
 {
     QTemporaryDir Dir;
