@@ -63,9 +63,11 @@ struct TFdCloser {
 
 // A table up to this size is read at once; a larger one a window at a time.
 constexpr qint64 WholeFileBytes = qint64(4) << 20;
-// Bytes of blocks read together, and the windows kept.
+// Bytes of blocks read together where records are read in order, and the
+// windows kept. A record asked for elsewhere (a look-up) gets a window of its
+// own block only: a whole window for each would read the file many times over.
 constexpr qint64 WindowBytes = qint64(256) << 10;
-constexpr size_t Windows = 4;
+constexpr size_t Windows = 8;
 
 quint16 Le16(const uchar* P) { return quint16(P[0] | (P[1] << 8)); }
 quint32 Le32(const uchar* P) { return quint32(P[0]) | (quint32(P[1]) << 8) | (quint32(P[2]) << 16) | (quint32(P[3]) << 24); }
@@ -237,7 +239,7 @@ const uchar* TPxReaderPrivate::BlockHead(int Block) const
     return FData + FHeaderSize + qint64(Block - 1) * FInfo.BlockSize;
 }
 
-void TPxReaderPrivate::ReadWindow(TPxWindow& AWindow, int AChain) const
+void TPxReaderPrivate::ReadWindow(TPxWindow& AWindow, int AChain, bool AWhole) const
 {
     // A file changed since the open is not read further.
     struct stat St;
@@ -245,7 +247,7 @@ void TPxReaderPrivate::ReadWindow(TPxWindow& AWindow, int AChain) const
         || qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec != FFileModified)
         throw EDatabaseError(ChangedMessage(FPath));
     const qint64 BlockSize = FInfo.BlockSize;
-    const int PerWindow = int(std::max<qint64>(1, WindowBytes / BlockSize));
+    const int PerWindow = AWhole ? int(std::max<qint64>(1, WindowBytes / BlockSize)) : 1;
     const int Count = std::min<int>(PerWindow, int(FChain.size()) - AChain);
     AWindow.First = -1;
     AWindow.Bytes.resize(size_t(Count * BlockSize));
@@ -290,7 +292,9 @@ const uchar* TPxReaderPrivate::ChainBlock(int AChain) const
         FWindows.emplace_back();
         Oldest = &FWindows.back();
     }
-    ReadWindow(*Oldest, AChain);
+    // In order: the first block, or the one after the last window read.
+    ReadWindow(*Oldest, AChain, AChain == 0 || AChain == FWindowEnd);
+    FWindowEnd = AChain + Oldest->Count;
     Oldest->Used = ++FWindowUse;
     return Oldest->Blocks.front();
 }

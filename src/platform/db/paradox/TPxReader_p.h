@@ -94,7 +94,8 @@ public:
     // until another window is read. Raises when the file has changed since.
     const uchar* ChainBlock(int AChain) const;
     const uchar* RecordAt(qint64 ARow) const;
-    void ReadWindow(TPxWindow& AWindow, int AChain) const;
+    // AWhole: as many blocks as a window holds; else the one block asked for.
+    void ReadWindow(TPxWindow& AWindow, int AChain, bool AWhole) const;
 
     QString FPath;
     TPxBytes FBuffer;          // the file's bytes, read at once (a small table)
@@ -109,6 +110,7 @@ public:
     std::vector<uchar> FBlockHeads; // every block's header, 6 bytes each
     mutable std::vector<TPxWindow> FWindows;
     mutable quint64 FWindowUse = 0;
+    mutable int FWindowEnd = 0; // the chain index after the last window read
     TPxTableInfo FInfo;
     QVector<TPxField> FFields;
     int FHeaderSize = 0;
