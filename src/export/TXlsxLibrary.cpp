@@ -10,39 +10,20 @@
 // EInOutError with the loader's reason; the filter's first call is
 // workbook_new_opt, so no workbook is ever half made.
 #include "platform/components/Exception.h"
+#include "platform/components/TLoadedLibrary.h"
 
 #include <xlsxwriter.h>
-
-#include <dlfcn.h>
 
 #include <type_traits>
 
 namespace {
 
-const char* const LibraryName = "libxlsxwriter.so.4";
-
-[[noreturn]] void LoadFailed()
+[[noreturn]] void LoadFailed(const char* ALibrary, const QString& AReason)
 {
-    const char* Why = dlerror();
-    throw EInOutError(QStringLiteral("Cannot load the spreadsheet library %1: %2")
-                          .arg(QLatin1String(LibraryName), Why ? QString::fromLocal8Bit(Why) : QString()));
+    throw EInOutError(QStringLiteral("Cannot load the spreadsheet library %1: %2").arg(QLatin1String(ALibrary), AReason));
 }
 
-void* Library()
-{
-    static void* const Handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!Handle)
-        LoadFailed();
-    return Handle;
-}
-
-template <typename TFunction> TFunction* Symbol(const char* AName)
-{
-    void* Address = dlsym(Library(), AName);
-    if (!Address)
-        LoadFailed();
-    return reinterpret_cast<TFunction*>(Address);
-}
+constinit const TLoadedLibrary Library("libxlsxwriter.so.4", LoadFailed);
 
 } // namespace
 
@@ -51,7 +32,7 @@ template <typename TFunction> TFunction* Symbol(const char* AName)
 #define CALVORO_LXW_FORWARD(Ret, Name, Params, Args)                                                             \
     extern "C" Ret Name Params                                                                                 \
     {                                                                                                          \
-        static auto* const Target = Symbol<std::remove_pointer_t<decltype(&::Name)>>(#Name);                   \
+        static auto* const Target = Library.Function<std::remove_pointer_t<decltype(&::Name)>>(#Name);           \
         return Target Args;                                                                                    \
     }
 

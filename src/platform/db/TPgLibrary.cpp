@@ -11,39 +11,20 @@
 // PQconnectdb or PQconninfoParse, so nothing runs half-connected. Lookups
 // are thread-safe (a cancel may come from a watchdog thread).
 #include "platform/components/Exception.h"
+#include "platform/components/TLoadedLibrary.h"
 
 #include <libpq-fe.h>
-
-#include <dlfcn.h>
 
 #include <type_traits>
 
 namespace {
 
-const char* const LibraryName = "libpq.so.5";
-
-[[noreturn]] void LoadFailed()
+[[noreturn]] void LoadFailed(const char* ALibrary, const QString& AReason)
 {
-    const char* Why = dlerror();
-    throw EDatabaseError(QStringLiteral("Cannot load the PostgreSQL client library %1: %2")
-                             .arg(QLatin1String(LibraryName), Why ? QString::fromLocal8Bit(Why) : QString()));
+    throw EDatabaseError(QStringLiteral("Cannot load the PostgreSQL client library %1: %2").arg(QLatin1String(ALibrary), AReason));
 }
 
-void* Library()
-{
-    static void* const Handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!Handle)
-        LoadFailed();
-    return Handle;
-}
-
-template <typename TFunction> TFunction* Symbol(const char* AName)
-{
-    void* Address = dlsym(Library(), AName);
-    if (!Address)
-        LoadFailed();
-    return reinterpret_cast<TFunction*>(Address);
-}
+constinit const TLoadedLibrary Library("libpq.so.5", LoadFailed);
 
 } // namespace
 
@@ -52,7 +33,7 @@ template <typename TFunction> TFunction* Symbol(const char* AName)
 #define CALVORO_PQ_FORWARD(Ret, Name, Params, Args)                                                              \
     extern "C" Ret Name Params                                                                                 \
     {                                                                                                          \
-        static auto* const Target = Symbol<std::remove_pointer_t<decltype(&::Name)>>(#Name);                   \
+        static auto* const Target = Library.Function<std::remove_pointer_t<decltype(&::Name)>>(#Name);           \
         return Target Args;                                                                                    \
     }
 
