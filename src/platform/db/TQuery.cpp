@@ -20,6 +20,21 @@
 
 namespace {
 
+// Binds each parameter a statement names to the query's parameter of that
+// name, which must exist and have a data type.
+template <typename TStatement> void BindParams(TStatement& AStmt, const TParams& AParams)
+{
+    const QStringList& Names = AStmt.ParamNames();
+    for (int I = 0; I < Names.size(); ++I) {
+        const TParam* P = AParams.FindParam(Names[I]);
+        if (!P)
+            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(Names[I]));
+        if (P->DataType() == ftUnknown)
+            throw EDatabaseError(QStringLiteral("Parameter '%1' has no data type").arg(Names[I]));
+        AStmt.Bind(I, *P);
+    }
+}
+
 EDatabaseError TooMuchMemory(qint64 AMegabytes)
 {
     return EDatabaseError(QStringLiteral("Statement stopped: it needs more than %1 MB of memory").arg(AMegabytes));
@@ -36,7 +51,7 @@ public:
     // AHeld: the bytes the query holds already; ALimitMB: what it may hold
     // (0: no limit).
     TReader(TSqlStatement& AStmt, qint64 AHeld, qint64 ALimitMB)
-        : FStmt(AStmt), FColumnCount(AStmt.ColumnCount()), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this](std::stop_token Stop) { Step(Stop); }),
+        : FStmt(AStmt), FHeld(AHeld), FLimitMB(ALimitMB), FStepper([this](std::stop_token Stop) { Step(Stop); }),
           FMaker([this](std::stop_token Stop) { Make(Stop); })
     {
     }
@@ -120,7 +135,6 @@ private:
     }
 
     TSqlStatement& FStmt;
-    const int FColumnCount;
     qint64 FHeld;                     // bytes of the values made (the maker's)
     const qint64 FLimitMB;
     std::exception_ptr FStepFailure;  // where the stepping stopped (the stepper's until FRaw closes)
@@ -182,15 +196,7 @@ void TQuery::InternalOpen()
     try {
         FConnection = &Db.SqlConnection();
         std::unique_ptr<TSqlStatement> Stmt = Db.SqlConnection().Prepare(FSQL.join(QLatin1Char('\n')));
-        const QStringList& Names = Stmt->ParamNames();
-        for (int I = 0; I < Names.size(); ++I) {
-            const TParam* P = FParams.FindParam(Names[I]);
-            if (!P)
-                throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(Names[I]));
-            if (P->DataType() == ftUnknown)
-                throw EDatabaseError(QStringLiteral("Parameter '%1' has no data type").arg(Names[I]));
-            Stmt->Bind(I, *P);
-        }
+        BindParams(*Stmt, FParams);
         FSqliteText = Stmt->SqliteText();
         FStmt = std::move(Stmt);
         FColumnCount = FStmt->ColumnCount();
@@ -223,15 +229,7 @@ void TQuery::OpenOnServer(TDatabase& ADb)
     try {
         FServer = &ADb.ServerConnection();
         std::unique_ptr<TPgStatement> Stmt = FServer.load()->Prepare(FSQL.join(QLatin1Char('\n')));
-        const QStringList& Names = Stmt->ParamNames();
-        for (int I = 0; I < Names.size(); ++I) {
-            const TParam* P = FParams.FindParam(Names[I]);
-            if (!P)
-                throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(Names[I]));
-            if (P->DataType() == ftUnknown)
-                throw EDatabaseError(QStringLiteral("Parameter '%1' has no data type").arg(Names[I]));
-            Stmt->Bind(I, *P);
-        }
+        BindParams(*Stmt, FParams);
         FSqliteText = Stmt->ServerText();
         ClearRows();
         Stmt->Start(FPrefetch);
