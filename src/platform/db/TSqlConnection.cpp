@@ -294,6 +294,8 @@ TSqlConnection::TSqlConnection(const QString& ADirectory) : FDirectory(ADirector
     sqlite3_create_module_v2(FDb, "pxscan", &SqlScanModule(), FScans.get(), nullptr);
     sqlite3_set_authorizer(FDb, &TSqlConnection::Authorize, this);
     sqlite3_progress_handler(FDb, 1000, &TSqlConnection::Progress, this);
+    FScans->Progress = &TSqlConnection::Progress;
+    FScans->ProgressArg = this;
     FTimeLimit = DefaultTimeLimit();
     {
         const std::lock_guard Held(HeapMutex);

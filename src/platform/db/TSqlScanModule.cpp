@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
@@ -170,38 +173,57 @@ void ResultText(sqlite3_context* Ctx, const char* Text)
     sqlite3_result_text(Ctx, Text, -1, SQLITE_TRANSIENT);
 }
 
-// The value of one field, in the loaded table's form (see the header).
-void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
+// One field's value as the scan hands it to SQLite. A text points into a
+// buffer of the scan (valid until the next value of the same field).
+struct TScanValue {
+    enum TKind : quint8 { Null, Integer, Real, Text };
+    TKind Kind = Null;
+    qint64 IntValue = 0;
+    double RealValue = 0;
+    const char* TextValue = nullptr; // NUL-terminated
+};
+
+// The value of one field, in the loaded table's form (see the header), for
+// every kind but those handed as blobs (false for them). Buf holds a date's
+// or time's text (40 bytes).
+bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, const TPxRecordView& R, int C, TScanValue& V)
 {
-    const TPxFieldType Type = TPxFieldType(Types[C]);
+    V.Kind = TScanValue::Null;
     // The kinds of a fixed size are told null from their bytes (all zero, or
     // a first byte of zero for an alpha) without a look-up; the integers are
     // decoded from them too: big-endian with the sign bit flipped.
     switch (Type) {
-    case TPxFieldType::Alpha: {
-        if (*R.Raw(C) == 0)
-            return;
+    case TPxFieldType::Alpha:
+    case TPxFieldType::Memo:
+    case TPxFieldType::FmtMemo:
+        if (Type == TPxFieldType::Alpha ? *R.Raw(C) == 0 : R.IsNull(C))
+            return true;
         // As UTF-8, the database's own encoding.
-        std::string& U = Utf8[size_t(C)];
-        if (!R.AsUtf8(C, U))
-            ToUtf8(R.AsString(C), U);
-        ResultText(Ctx, U.c_str());
-        return;
-    }
+        if (!R.AsUtf8(C, Utf8))
+            ToUtf8(R.AsString(C), Utf8);
+        V.Kind = TScanValue::Text;
+        V.TextValue = Utf8.c_str();
+        return true;
     case TPxFieldType::Logical:
-        if (const uchar B = *R.Raw(C))
-            sqlite3_result_int(Ctx, B != 0x80 ? 1 : 0);
-        return;
+        if (const uchar B = *R.Raw(C)) {
+            V.Kind = TScanValue::Integer;
+            V.IntValue = B != 0x80 ? 1 : 0;
+        }
+        return true;
     case TPxFieldType::Money:
     case TPxFieldType::Number:
-        if (qFromUnaligned<quint64>(R.Raw(C)) != 0)
-            sqlite3_result_double(Ctx, R.AsDouble(C));
-        return;
+        if (qFromUnaligned<quint64>(R.Raw(C)) != 0) {
+            V.Kind = TScanValue::Real;
+            V.RealValue = R.AsDouble(C);
+        }
+        return true;
     case TPxFieldType::Short: {
         const uchar* P = R.Raw(C);
-        if (P[0] | P[1])
-            sqlite3_result_int64(Ctx, qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u));
-        return;
+        if (P[0] | P[1]) {
+            V.Kind = TScanValue::Integer;
+            V.IntValue = qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u);
+        }
+        return true;
     }
     case TPxFieldType::Long:
     case TPxFieldType::AutoInc:
@@ -209,54 +231,64 @@ void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::st
     case TPxFieldType::Time: {
         const quint32 Stored = qFromBigEndian<quint32>(R.Raw(C));
         if (Stored == 0)
-            return; // NULL
-        const qint32 V = qint32(Stored ^ 0x80000000u);
-        char Buf[16];
-        if (Type == TPxFieldType::Date) {
-            Buf[FormatDate(Buf, V)] = 0;
-            ResultText(Ctx, Buf);
-        } else if (Type == TPxFieldType::Time) {
-            Buf[FormatTime(Buf, V)] = 0;
-            ResultText(Ctx, Buf);
+            return true; // NULL
+        const qint32 Value = qint32(Stored ^ 0x80000000u);
+        if (Type == TPxFieldType::Date || Type == TPxFieldType::Time) {
+            Buf[Type == TPxFieldType::Date ? FormatDate(Buf, Value) : FormatTime(Buf, Value)] = 0;
+            V.Kind = TScanValue::Text;
+            V.TextValue = Buf;
         } else {
-            sqlite3_result_int64(Ctx, V);
+            V.Kind = TScanValue::Integer;
+            V.IntValue = Value;
         }
-        return;
-    }
-    default:
-        break;
-    }
-    if (R.IsNull(C))
-        return; // NULL
-    char Buf[40];
-    switch (Type) {
-    case TPxFieldType::Memo:
-    case TPxFieldType::FmtMemo: {
-        // As UTF-8, the database's own encoding.
-        std::string& U = Utf8[size_t(C)];
-        if (!R.AsUtf8(C, U))
-            ToUtf8(R.AsString(C), U);
-        ResultText(Ctx, U.c_str());
-        break;
+        return true;
     }
     case TPxFieldType::Bcd:
-        sqlite3_result_double(Ctx, R.AsDouble(C));
-        break;
+        if (!R.IsNull(C)) {
+            V.Kind = TScanValue::Real;
+            V.RealValue = R.AsDouble(C);
+        }
+        return true;
     case TPxFieldType::Timestamp: {
+        if (R.IsNull(C))
+            return true;
         const QDateTime Dt = R.AsDateTime(C);
         int N = FormatDate(Buf, Dt.date());
         Buf[N++] = ' ';
         N += FormatTime(Buf + N, Dt.time());
         Buf[N] = 0;
-        ResultText(Ctx, Buf);
-        break;
+        V.Kind = TScanValue::Text;
+        V.TextValue = Buf;
+        return true;
     }
-    default: {
-        const QByteArray B = R.AsBytes(C);
-        sqlite3_result_blob(Ctx, B.constData(), int(B.size()), SQLITE_TRANSIENT);
-        break;
+    default:
+        return false;
     }
+}
+
+void SetResult(sqlite3_context* Ctx, const TScanValue& V)
+{
+    switch (V.Kind) {
+    case TScanValue::Null: break;
+    case TScanValue::Integer: sqlite3_result_int64(Ctx, V.IntValue); break;
+    case TScanValue::Real: sqlite3_result_double(Ctx, V.RealValue); break;
+    case TScanValue::Text: ResultText(Ctx, V.TextValue); break;
     }
+}
+
+// The value of one field, in the loaded table's form (see the header).
+void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
+{
+    char Buf[40];
+    TScanValue V;
+    if (FieldValue(TPxFieldType(Types[C]), Utf8[size_t(C)], Buf, R, C, V)) {
+        SetResult(Ctx, V);
+        return;
+    }
+    if (R.IsNull(C))
+        return; // NULL
+    const QByteArray B = R.AsBytes(C);
+    sqlite3_result_blob(Ctx, B.constData(), int(B.size()), SQLITE_TRANSIENT);
 }
 
 // The kinds of field a scan looks rows up by.
@@ -369,6 +401,190 @@ struct TScanTab {
     int Id = 0;
 };
 
+// Memory from SQLite's heap, so that the statement's memory limit counts
+// what an ordered scan holds; for trivially copyable T.
+template <class T>
+class THeapArray {
+public:
+    THeapArray() = default;
+    THeapArray(const THeapArray&) = delete;
+    THeapArray& operator=(const THeapArray&) = delete;
+    ~THeapArray() { sqlite3_free(FData); }
+    // False when SQLite's heap cannot give the room.
+    bool Reserve(size_t N)
+    {
+        if (N <= FCapacity)
+            return true;
+        const size_t Capacity = std::max(N, FCapacity + FCapacity / 2);
+        void* P = sqlite3_realloc64(FData, sqlite3_uint64(Capacity) * sizeof(T));
+        if (!P)
+            return false;
+        FData = static_cast<T*>(P);
+        FCapacity = Capacity;
+        return true;
+    }
+    bool Append(const void* P, size_t N)
+    {
+        if (!Reserve(FSize + N))
+            return false;
+        std::memcpy(FData + FSize, P, N * sizeof(T));
+        FSize += N;
+        return true;
+    }
+    void Resize(size_t N) { FSize = N; } // within what is reserved
+    T* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+
+private:
+    T* FData = nullptr;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+};
+
+// The rows of a scan in the order of an ORDER BY, the values of the columns
+// the statement reads held in memory: SQLite then neither sorts nor reads
+// the file again. Rows that tie keep their record order, as SQLite's own
+// sort keeps the order rows reach it in.
+struct TOrderedRows {
+    struct TTerm {
+        int Slot = 0;     // of the column among the cells
+        bool Alpha = false; // compared by the alpha collation, else byte by byte
+        bool Descending = false;
+        // The rank of each record's text among the column's (0 for null;
+        // texts that compare equal share one), where the column was ranked.
+        const quint32* Ranks = nullptr;
+    };
+    // A cell: the kind of the value in its low two bits, where its bytes
+    // start in Bytes above them (eight for a number, a text ended by NUL).
+    enum : quint64 { Null = 0, Integer = 1, Real = 2, Text = 3 };
+    QByteArray Spec;        // the index string it was made for
+    std::vector<int> Slot;  // each column's place among the cells; -1 unread
+    int Width = 0;          // cells of a record
+    std::vector<TTerm> Terms;
+    THeapArray<quint64> Cells; // Width cells a record, by record number
+    THeapArray<char> Bytes;
+    THeapArray<quint32> Order; // record numbers, in order
+    THeapArray<quint32> Ranks; // the ranked terms' ranks, a record count each
+
+    const quint64* CellsOf(quint32 ARecord) const { return Cells.Data() + size_t(ARecord) * size_t(Width); }
+
+    static int CompareTexts(const char* A, size_t LenA, const char* B, size_t LenB, bool AAlpha)
+    {
+        if (AAlpha)
+            return TAlphaCollation::Compare(A, int(LenA), B, int(LenB));
+        if (const int R = std::memcmp(A, B, std::min(LenA, LenB)))
+            return R;
+        return LenA < LenB ? -1 : LenA > LenB ? 1 : 0;
+    }
+
+    int CompareCells(quint64 A, quint64 B, bool AAlpha) const
+    {
+        const auto Rank = [](quint64 Cell) { return (Cell & 3) == Null ? 0 : (Cell & 3) == Text ? 2 : 1; };
+        if (Rank(A) != Rank(B))
+            return Rank(A) < Rank(B) ? -1 : 1;
+        const char* Pa = Bytes.Data() + (A >> 2);
+        const char* Pb = Bytes.Data() + (B >> 2);
+        switch (A & 3) {
+        case Null: return 0;
+        case Text: return CompareTexts(Pa, std::strlen(Pa), Pb, std::strlen(Pb), AAlpha);
+        default: {
+            // Numbers as SQLite compares them: a whole number against a real
+            // exactly (long double holds every 64-bit integer).
+            const auto Number = [](quint64 Cell, const char* P) -> long double {
+                if ((Cell & 3) == Integer)
+                    return qFromUnaligned<qint64>(P);
+                return qFromUnaligned<double>(P);
+            };
+            const long double Na = Number(A, Pa), Nb = Number(B, Pb);
+            return Na < Nb ? -1 : Na > Nb ? 1 : 0;
+        }
+        }
+    }
+
+    bool Before(quint32 A, quint32 B) const
+    {
+        const quint64* Ca = CellsOf(A);
+        const quint64* Cb = CellsOf(B);
+        for (const TTerm& T : Terms) {
+            int R = 0;
+            if (T.Ranks)
+                R = T.Ranks[A] < T.Ranks[B] ? -1 : T.Ranks[A] > T.Ranks[B] ? 1 : 0;
+            else
+                R = CompareCells(Ca[T.Slot], Cb[T.Slot], T.Alpha);
+            if (R)
+                return T.Descending ? R > 0 : R < 0;
+        }
+        return false;
+    }
+
+    // Ranks the texts of term T's column into ARanks (a record count long):
+    // the distinct texts are sorted once, and the records then compare by
+    // number. False, and T left to compare its texts, where the column
+    // holds other values or its texts are mostly distinct (ranking them
+    // would cost about what it saves).
+    bool Rank(TTerm& T, size_t ARows, quint32* ARanks) const
+    {
+        std::unordered_map<std::string_view, quint32> Ids;
+        std::vector<std::string_view> Texts;
+        for (size_t Row = 0; Row < ARows; ++Row) {
+            const quint64 Cell = CellsOf(quint32(Row))[T.Slot];
+            if ((Cell & 3) == Null) {
+                ARanks[Row] = 0;
+                continue;
+            }
+            if ((Cell & 3) != Text)
+                return false;
+            const char* P = Bytes.Data() + (Cell >> 2);
+            const auto [It, Added] = Ids.try_emplace(std::string_view(P, std::strlen(P)), quint32(Texts.size()));
+            if (Added) {
+                Texts.push_back(It->first);
+                if (Texts.size() > ARows / 2 + 64)
+                    return false;
+            }
+            ARanks[Row] = It->second + 1;
+        }
+        std::vector<quint32> Sorted(Texts.size());
+        for (size_t I = 0; I < Sorted.size(); ++I)
+            Sorted[I] = quint32(I);
+        const auto Compare = [&](quint32 A, quint32 B) {
+            return CompareTexts(Texts[A].data(), Texts[A].size(), Texts[B].data(), Texts[B].size(), T.Alpha);
+        };
+        std::sort(Sorted.begin(), Sorted.end(), [&](quint32 A, quint32 B) { return Compare(A, B) < 0; });
+        std::vector<quint32> RankOf(Texts.size());
+        quint32 Rank = 0;
+        for (size_t I = 0; I < Sorted.size(); ++I) {
+            if (I == 0 || Compare(Sorted[I - 1], Sorted[I]) != 0)
+                ++Rank;
+            RankOf[Sorted[I]] = Rank;
+        }
+        for (size_t Row = 0; Row < ARows; ++Row)
+            if (ARanks[Row])
+                ARanks[Row] = RankOf[ARanks[Row] - 1];
+        T.Ranks = ARanks;
+        return true;
+    }
+};
+
+// The kinds of field an ordered scan holds and sorts: all but those handed
+// as blobs.
+bool Orderable(TPxFieldType AType)
+{
+    switch (AType) {
+    case TPxFieldType::Blob:
+    case TPxFieldType::Graphic:
+    case TPxFieldType::Ole:
+    case TPxFieldType::Bytes:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool AlphaKind(TPxFieldType AType)
+{
+    return AType == TPxFieldType::Alpha || AType == TPxFieldType::Memo || AType == TPxFieldType::FmtMemo;
+}
+
 struct TScanCursor {
     sqlite3_vtab_cursor Base{};
     TScanTab* Tab = nullptr;
@@ -377,6 +593,10 @@ struct TScanCursor {
     bool Lookup = false;
     const quint32* At = nullptr;
     const quint32* End = nullptr;
+    // An ordered scan walks Ordered->Order, Next being the place after Row's.
+    std::unique_ptr<TOrderedRows> Ordered;
+    bool InOrder = false;
+    size_t Next = 0;
 };
 
 int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlite3_vtab** Out, char** Err)
@@ -397,6 +617,45 @@ int ScanConnect(sqlite3* Db, void* Aux, int Argc, const char* const* Argv, sqlit
     Tab->Id = Id;
     *Out = &Tab->Base;
     return SQLITE_OK;
+}
+
+// The index string of a whole scan that gives its rows in the ORDER BY's
+// order ("order:<column>[d],...;read:<column>,..."), empty where it cannot:
+// a term SQLite does not hand over whole (not a plain column of the table
+// under its own collation) never reaches here; a column of a kind handed as
+// a blob, or a LIMIT (which SQLite's sort meets keeping the first rows
+// only), leaves the sort to SQLite.
+QByteArray OrderSpec(const TScanSource& S, const sqlite3_index_info* Info)
+{
+    if (Info->nOrderBy <= 0)
+        return {};
+    for (int I = 0; I < Info->nConstraint; ++I)
+        if (Info->aConstraint[I].op == SQLITE_INDEX_CONSTRAINT_LIMIT
+            || Info->aConstraint[I].op == SQLITE_INDEX_CONSTRAINT_OFFSET)
+            return {};
+    const int Columns = int(S.Types.size());
+    std::vector<bool> Read(size_t(Columns), false);
+    for (int C = 0; C < Columns; ++C)
+        Read[size_t(C)] = (Info->colUsed >> std::min(C, 63)) & 1;
+    QByteArray Spec = "order:";
+    for (int I = 0; I < Info->nOrderBy; ++I) {
+        const auto& O = Info->aOrderBy[I];
+        if (O.iColumn < 0 || O.iColumn >= Columns)
+            return {};
+        Read[size_t(O.iColumn)] = true;
+        Spec += (I ? "," : "") + QByteArray::number(O.iColumn) + (O.desc ? "d" : "");
+    }
+    Spec += ";read:";
+    bool First = true;
+    for (int C = 0; C < Columns; ++C) {
+        if (!Read[size_t(C)])
+            continue;
+        if (!Orderable(TPxFieldType(S.Types.at(C))))
+            return {};
+        Spec += (First ? "" : ",") + QByteArray::number(C);
+        First = false;
+    }
+    return Spec;
 }
 
 int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
@@ -430,6 +689,13 @@ int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
         // SQLite still checks the comparison on every row looked up.
         Info->aConstraintUsage[Best].argvIndex = 1;
         Info->idxNum = Info->aConstraint[Best].iColumn + 1;
+    } else if (const QByteArray Spec = OrderSpec(S, Info); !Spec.isEmpty()) {
+        // A whole scan gives its rows in the order asked for.
+        Info->idxStr = sqlite3_mprintf("%s", Spec.constData());
+        if (!Info->idxStr)
+            return SQLITE_NOMEM;
+        Info->needToFreeIdxStr = 1;
+        Info->orderByConsumed = 1;
     }
     Info->estimatedCost = BestRows + 1;
     Info->estimatedRows = Best >= 0 ? qMax<sqlite3_int64>(1, sqlite3_int64(std::ceil(BestRows))) : sqlite3_int64(Rows);
@@ -464,12 +730,124 @@ int ScanClose(sqlite3_vtab_cursor* Cur)
     return SQLITE_OK;
 }
 
-int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqlite3_value** Argv)
+int ScanNext(sqlite3_vtab_cursor* Cur);
+
+// Fills AOrdered for the index string ASpec (see OrderSpec): the values of
+// the columns read, record by record, then the records sorted. SQLite's
+// codes: SQLITE_NOMEM past the memory limit, SQLITE_INTERRUPT when the
+// statement is cancelled or out of time, SQLITE_ERROR when the file fails.
+int MakeOrdered(TScanTab& ATab, const char* ASpec, TOrderedRows& AOrdered)
+{
+    TScanSource& S = *ATab.Source;
+    TSqlConnection::TScans& Scans = *ATab.Scans;
+    const int Columns = int(S.Types.size());
+    AOrdered.Spec = ASpec;
+    AOrdered.Slot.assign(size_t(Columns), -1);
+    const char* Read = std::strstr(ASpec, ";read:");
+    if (!Read)
+        return SQLITE_ERROR;
+    std::vector<int> ReadColumns;
+    for (const char* P = Read + 6; *P;) {
+        const int Column = std::atoi(P);
+        if (Column < 0 || Column >= Columns)
+            return SQLITE_ERROR;
+        AOrdered.Slot[size_t(Column)] = AOrdered.Width++;
+        ReadColumns.push_back(Column);
+        while (*P && *P != ',')
+            ++P;
+        P += *P == ',';
+    }
+    for (const char* P = ASpec + 6; *P && *P != ';';) {
+        const int Column = std::atoi(P);
+        if (Column < 0 || Column >= Columns || AOrdered.Slot[size_t(Column)] < 0)
+            return SQLITE_ERROR;
+        while (*P >= '0' && *P <= '9')
+            ++P;
+        AOrdered.Terms.push_back({AOrdered.Slot[size_t(Column)], AlphaKind(TPxFieldType(S.Types.at(Column))), *P == 'd'});
+        while (*P && *P != ',' && *P != ';')
+            ++P;
+        P += *P == ',';
+    }
+    const size_t Rows = S.Records.size();
+    if (!AOrdered.Cells.Reserve(Rows * size_t(AOrdered.Width)) || !AOrdered.Order.Reserve(Rows))
+        return SQLITE_NOMEM;
+    if (Scans.Utf8.size() < size_t(Columns))
+        Scans.Utf8.resize(size_t(Columns));
+    // A memo's .MB, or the file, may fail to read: no exception may cross
+    // SQLite.
+    try {
+        char Buf[40];
+        TScanValue V;
+        for (size_t Row = 0; Row < Rows; ++Row) {
+            if (Row % 1024 == 0 && Scans.Progress && Scans.Progress(Scans.ProgressArg))
+                return SQLITE_INTERRUPT;
+            const TPxRecordView R = S.Records[Row];
+            for (const int Column : ReadColumns) {
+                FieldValue(TPxFieldType(S.Types.at(Column)), Scans.Utf8[size_t(Column)], Buf, R, Column, V);
+                quint64 Cell = quint64(AOrdered.Bytes.Size()) << 2;
+                bool Stored = true;
+                switch (V.Kind) {
+                case TScanValue::Null: Cell = TOrderedRows::Null; break;
+                case TScanValue::Integer:
+                    Cell |= TOrderedRows::Integer;
+                    Stored = AOrdered.Bytes.Append(&V.IntValue, sizeof V.IntValue);
+                    break;
+                case TScanValue::Real:
+                    // SQLite takes a NaN for NULL.
+                    if (std::isnan(V.RealValue)) {
+                        Cell = TOrderedRows::Null;
+                        break;
+                    }
+                    Cell |= TOrderedRows::Real;
+                    Stored = AOrdered.Bytes.Append(&V.RealValue, sizeof V.RealValue);
+                    break;
+                case TScanValue::Text:
+                    Cell |= TOrderedRows::Text;
+                    Stored = AOrdered.Bytes.Append(V.TextValue, std::strlen(V.TextValue) + 1);
+                    break;
+                }
+                if (!Stored)
+                    return SQLITE_NOMEM;
+                const size_t At = AOrdered.Cells.Size();
+                AOrdered.Cells.Resize(At + 1);
+                AOrdered.Cells.Data()[At] = Cell;
+            }
+            AOrdered.Order.Data()[Row] = quint32(Row);
+        }
+    } catch (...) {
+        Scans.Failure = std::current_exception();
+        ATab.Base.zErrMsg = sqlite3_mprintf("the table could not be read");
+        return SQLITE_ERROR;
+    }
+    AOrdered.Order.Resize(Rows);
+    if (!AOrdered.Ranks.Reserve(Rows * AOrdered.Terms.size()))
+        return SQLITE_NOMEM;
+    for (size_t T = 0; T < AOrdered.Terms.size(); ++T)
+        AOrdered.Rank(AOrdered.Terms[T], Rows, AOrdered.Ranks.Data() + T * Rows);
+    quint32* Order = AOrdered.Order.Data();
+    std::stable_sort(Order, Order + Rows, [&AOrdered](quint32 A, quint32 B) { return AOrdered.Before(A, B); });
+    return SQLITE_OK;
+}
+
+int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)
 {
     auto* C = reinterpret_cast<TScanCursor*>(Cur);
     C->Row = 0;
     C->Lookup = false;
+    C->InOrder = false;
     TScanSource& S = *C->Tab->Source;
+    if (IdxNum == 0 && IdxStr && std::strncmp(IdxStr, "order:", 6) == 0) {
+        if (!C->Ordered || C->Ordered->Spec != IdxStr) {
+            C->Ordered.reset();
+            auto Ordered = std::make_unique<TOrderedRows>();
+            if (const int Rc = MakeOrdered(*C->Tab, IdxStr, *Ordered); Rc != SQLITE_OK)
+                return Rc;
+            C->Ordered = std::move(Ordered);
+        }
+        C->InOrder = true;
+        C->Next = 0;
+        return ScanNext(Cur);
+    }
     const int Column = IdxNum - 1;
     const auto It = S.Indexes.find(Column);
     if (Argc < 1 || It == S.Indexes.end())
@@ -490,7 +868,11 @@ int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqli
 int ScanNext(sqlite3_vtab_cursor* Cur)
 {
     auto* C = reinterpret_cast<TScanCursor*>(Cur);
-    if (!C->Lookup) {
+    if (C->InOrder) {
+        if (C->Next < C->Ordered->Order.Size())
+            C->Row = C->Ordered->Order.Data()[C->Next];
+        ++C->Next;
+    } else if (!C->Lookup) {
         ++C->Row;
     } else if (++C->At != C->End) {
         C->Row = *C->At;
@@ -501,6 +883,8 @@ int ScanNext(sqlite3_vtab_cursor* Cur)
 int ScanEof(sqlite3_vtab_cursor* Cur)
 {
     auto* C = reinterpret_cast<TScanCursor*>(Cur);
+    if (C->InOrder)
+        return C->Next > C->Ordered->Order.Size();
     return C->Lookup ? C->At == C->End : C->Row >= C->Tab->Source->Records.size();
 }
 
@@ -517,6 +901,20 @@ int ScanColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
     TSqlConnection::TScans& Scans = *C->Tab->Scans;
     if (Scans.Utf8.size() < size_t(S.Types.size()))
         Scans.Utf8.resize(size_t(S.Types.size()));
+    if (C->InOrder) {
+        if (const int Slot = C->Ordered->Slot.at(size_t(Column)); Slot >= 0) {
+            const TOrderedRows& O = *C->Ordered;
+            const quint64 Cell = O.CellsOf(quint32(C->Row))[Slot];
+            const char* P = O.Bytes.Data() + (Cell >> 2);
+            switch (Cell & 3) {
+            case TOrderedRows::Integer: sqlite3_result_int64(Ctx, qFromUnaligned<qint64>(P)); break;
+            case TOrderedRows::Real: sqlite3_result_double(Ctx, qFromUnaligned<double>(P)); break;
+            case TOrderedRows::Text: ResultText(Ctx, P); break;
+            default: break;
+            }
+            return SQLITE_OK;
+        }
+    }
     // A memo's .MB may fail to read: no exception may cross SQLite.
     try {
         PxResult(Ctx, S.Types, Scans.Utf8, S.Records[C->Row], Column);

@@ -76,6 +76,10 @@ struct TSqlConnection::TScans {
     std::map<int, std::shared_ptr<TScanSource>> Sources;
     int Next = 1;
     std::exception_ptr Failure;     // raised by a field's decoding
+    // The connection's progress check: not 0 once its statement is to stop
+    // (for the scan's own long loops, which SQLite does not see).
+    int (*Progress)(void*) = nullptr;
+    void* ProgressArg = nullptr;
     std::vector<std::string> Utf8;  // decoding buffers, one per field
 };
 
