@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +454,13 @@ struct TOrderedRows {
         // The rank of each record's text among the column's (0 for null;
         // texts that compare equal share one), where the column was ranked.
         const quint32* Ranks = nullptr;
+        quint32 MostRank = 0;
+    };
+    // A record with the ranks of the leading ranked terms packed into one
+    // number, earlier terms in higher bits (descending ones counted down).
+    struct TKeyed {
+        quint64 Key;
+        quint32 Record;
     };
     // A cell: the kind of the value in its low two bits, where its bytes
     // start in Bytes above them (eight for a number, a text ended by NUL).
@@ -501,11 +509,13 @@ struct TOrderedRows {
         }
     }
 
-    bool Before(quint32 A, quint32 B) const
+    // Whether record A sorts before B by the terms from AFrom on.
+    bool Before(quint32 A, quint32 B, size_t AFrom) const
     {
         const quint64* Ca = CellsOf(A);
         const quint64* Cb = CellsOf(B);
-        for (const TTerm& T : Terms) {
+        for (size_t I = AFrom; I < Terms.size(); ++I) {
+            const TTerm& T = Terms[I];
             int R = 0;
             if (T.Ranks)
                 R = T.Ranks[A] < T.Ranks[B] ? -1 : T.Ranks[A] > T.Ranks[B] ? 1 : 0;
@@ -520,8 +530,9 @@ struct TOrderedRows {
     // Ranks the texts of term T's column into ARanks (a record count long):
     // the distinct texts are sorted once, and the records then compare by
     // number. False, and T left to compare its texts, where the column
-    // holds other values or its texts are mostly distinct (ranking them
-    // would cost about what it saves).
+    // holds other values or its texts are mostly distinct (more than half of
+    // those read, past the first thousand: ranking them would cost about
+    // what it saves).
     bool Rank(TTerm& T, size_t ARows, quint32* ARanks) const
     {
         std::unordered_map<std::string_view, quint32> Ids;
@@ -538,7 +549,7 @@ struct TOrderedRows {
             const auto [It, Added] = Ids.try_emplace(std::string_view(P, std::strlen(P)), quint32(Texts.size()));
             if (Added) {
                 Texts.push_back(It->first);
-                if (Texts.size() > ARows / 2 + 64)
+                if (Texts.size() > Row / 2 + 1024)
                     return false;
             }
             ARanks[Row] = It->second + 1;
@@ -561,6 +572,42 @@ struct TOrderedRows {
             if (ARanks[Row])
                 ARanks[Row] = RankOf[ARanks[Row] - 1];
         T.Ranks = ARanks;
+        T.MostRank = Rank;
+        return true;
+    }
+
+    // Sorts Order: by the packed ranks of the leading ranked terms, then by
+    // the other terms, records that tie in record order. False when the
+    // memory limit is reached.
+    bool Sort(size_t ARows)
+    {
+        size_t Packed = 0;
+        int Bits = 0;
+        while (Packed < Terms.size() && Terms[Packed].Ranks
+               && Bits + std::bit_width(Terms[Packed].MostRank) <= 64) {
+            Bits += std::bit_width(Terms[Packed].MostRank);
+            ++Packed;
+        }
+        THeapArray<TKeyed> Keyed;
+        if (!Keyed.Reserve(ARows))
+            return false;
+        for (size_t Row = 0; Row < ARows; ++Row) {
+            quint64 Key = 0;
+            for (size_t I = 0; I < Packed; ++I) {
+                const TTerm& T = Terms[I];
+                const quint32 Rank = T.Ranks[Row];
+                Key = (Key << std::bit_width(T.MostRank)) | (T.Descending ? T.MostRank - Rank : Rank);
+            }
+            Keyed.Data()[Row] = {Key, quint32(Row)};
+        }
+        TKeyed* K = Keyed.Data();
+        std::stable_sort(K, K + ARows, [this, Packed](const TKeyed& A, const TKeyed& B) {
+            if (A.Key != B.Key)
+                return A.Key < B.Key;
+            return Packed < Terms.size() && Before(A.Record, B.Record, Packed);
+        });
+        for (size_t Row = 0; Row < ARows; ++Row)
+            Order.Data()[Row] = K[Row].Record;
         return true;
     }
 };
@@ -824,9 +871,7 @@ int MakeOrdered(TScanTab& ATab, const char* ASpec, TOrderedRows& AOrdered)
         return SQLITE_NOMEM;
     for (size_t T = 0; T < AOrdered.Terms.size(); ++T)
         AOrdered.Rank(AOrdered.Terms[T], Rows, AOrdered.Ranks.Data() + T * Rows);
-    quint32* Order = AOrdered.Order.Data();
-    std::stable_sort(Order, Order + Rows, [&AOrdered](quint32 A, quint32 B) { return AOrdered.Before(A, B); });
-    return SQLITE_OK;
+    return AOrdered.Sort(Rows) ? SQLITE_OK : SQLITE_NOMEM;
 }
 
 int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char* IdxStr, int Argc, sqlite3_value** Argv)

@@ -96,6 +96,9 @@ TPxCodePage::TPxCodePage(int CodePage, const QByteArray& Charset)
             U = {char(0xE0 | (C >> 12)), char(0x80 | ((C >> 6) & 0x3F)), char(0x80 | (C & 0x3F)), 3};
         }
     }
+    FAsciiAsIs = true;
+    for (int B = 1; B < 0x80; ++B)
+        FAsciiAsIs = FAsciiAsIs && FToUnicode[size_t(B)] == char16_t(B);
 }
 
 QString TPxCodePage::Decode(const char* Bytes, qsizetype Size) const
@@ -121,8 +124,14 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
     if (!FSingleByte)
         return false;
     qsizetype Len = 0;
+    uchar Seen = 0; // every byte's bits
     while (Len < Size && Bytes[Len] != 0)
-        ++Len;
+        Seen |= uchar(Bytes[Len++]);
+    // Plain ASCII, most text, is its own UTF-8.
+    if (Seen < 0x80 && FAsciiAsIs) {
+        Out.assign(Bytes, size_t(Len));
+        return true;
+    }
     // A single-byte page maps into the Basic Multilingual Plane without
     // surrogates: three bytes at most a character.
     Out.resize(size_t(Len) * 3);

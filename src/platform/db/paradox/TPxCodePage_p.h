@@ -34,5 +34,6 @@ private:
     std::array<char16_t, 256> FToUnicode{};
     // Each byte's character as UTF-8: up to three bytes, then their count.
     std::array<std::array<char, 4>, 256> FToUtf8{};
+    bool FAsciiAsIs = false; // bytes 1..127 are the ASCII characters
     QByteArray FIconvName; // "CP936"
 };
