@@ -954,7 +954,10 @@ int ScanColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
             switch (Cell & 3) {
             case TOrderedRows::Integer: sqlite3_result_int64(Ctx, qFromUnaligned<qint64>(P)); break;
             case TOrderedRows::Real: sqlite3_result_double(Ctx, qFromUnaligned<double>(P)); break;
-            case TOrderedRows::Text: ResultText(Ctx, P); break;
+            // Not copied: the held rows stay as they are until the cursor
+            // closes, and SQLite closes a statement's cursors only once it
+            // ends or is reset, letting go of every value then.
+            case TOrderedRows::Text: sqlite3_result_text(Ctx, P, -1, SQLITE_STATIC); break;
             default: break;
             }
             return SQLITE_OK;

@@ -136,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlOrders, ::testing::Values(
     TOrderCase{"GroupWithABareColumn", "SELECT Oras, Nr, Nume FROM Parti GROUP BY Oras", true},
     TOrderCase{"GroupWithAggregates", "SELECT Nume, count(*), total(Suma) FROM Parti GROUP BY Nume ORDER BY Nume",
                true},
+    TOrderCase{"GroupWithMinAndMax", "SELECT Oras, min(Nume), max(Nota) FROM Parti GROUP BY Oras", true},
+    // An ordered subquery read by an outer one; a window's order.
+    TOrderCase{"OrderedSubquery",
+               "SELECT Oras, group_concat(Nume, ',') FROM (SELECT Oras, Nume FROM Parti ORDER BY Oras, Nume DESC) "
+               "GROUP BY Oras",
+               true},
+    TOrderCase{"Window", "SELECT Nr, Nume, row_number() OVER (ORDER BY Nume) FROM Parti ORDER BY Nume", true},
     // Left to SQLite: a LIMIT, an order by an expression, a lookup.
     TOrderCase{"Limit", "SELECT Nr, Oras FROM Parti ORDER BY Oras LIMIT 20 OFFSET 5", false},
     TOrderCase{"Expression", "SELECT Nr FROM Parti ORDER BY Suma + 1, Nr", false},
