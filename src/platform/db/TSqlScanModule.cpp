@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
@@ -476,6 +475,23 @@ struct TOrderedRows {
 
     const quint64* CellsOf(quint32 ARecord) const { return Cells.Data() + size_t(ARecord) * size_t(Width); }
 
+    static quint64 HashOf(std::string_view AText)
+    {
+        const char* P = AText.data();
+        size_t N = AText.size();
+        quint64 H = 0x9E3779B97F4A7C15ull ^ N;
+        for (; N >= 8; P += 8, N -= 8) {
+            H = (H ^ qFromUnaligned<quint64>(P)) * 0xFF51AFD7ED558CCDull;
+            H ^= H >> 32;
+        }
+        if (N) {
+            quint64 Tail = 0;
+            std::memcpy(&Tail, P, N);
+            H = (H ^ Tail) * 0xC4CEB9FE1A85EC53ull;
+        }
+        return H ^ (H >> 29);
+    }
+
     static int CompareTexts(const char* A, size_t LenA, const char* B, size_t LenB, bool AAlpha)
     {
         if (AAlpha)
@@ -535,7 +551,13 @@ struct TOrderedRows {
     // what it saves).
     bool Rank(TTerm& T, size_t ARows, quint32* ARanks) const
     {
-        std::unordered_map<std::string_view, quint32> Ids;
+        // The distinct texts by their bytes: open addressing over their
+        // hashes, a power of two long and at most half full.
+        struct TSlot {
+            quint64 Hash = 0;
+            quint32 Id = 0; // the text's number + 1; 0 free
+        };
+        std::vector<TSlot> Slots(1024);
         std::vector<std::string_view> Texts;
         for (size_t Row = 0; Row < ARows; ++Row) {
             const quint64 Cell = CellsOf(quint32(Row))[T.Slot];
@@ -546,13 +568,31 @@ struct TOrderedRows {
             if ((Cell & 3) != Text)
                 return false;
             const char* P = Bytes.Data() + (Cell >> 2);
-            const auto [It, Added] = Ids.try_emplace(std::string_view(P, std::strlen(P)), quint32(Texts.size()));
-            if (Added) {
-                Texts.push_back(It->first);
+            const std::string_view Value(P, std::strlen(P));
+            const quint64 Hash = HashOf(Value);
+            size_t At = size_t(Hash) & (Slots.size() - 1);
+            while (Slots[At].Id && (Slots[At].Hash != Hash || Texts[Slots[At].Id - 1] != Value))
+                At = (At + 1) & (Slots.size() - 1);
+            if (!Slots[At].Id) {
+                Texts.push_back(Value);
                 if (Texts.size() > Row / 2 + 1024)
                     return false;
+                Slots[At] = {Hash, quint32(Texts.size())};
+                if (Texts.size() * 2 > Slots.size()) {
+                    std::vector<TSlot> Grown(Slots.size() * 2);
+                    for (const TSlot& S : Slots) {
+                        size_t To = size_t(S.Hash) & (Grown.size() - 1);
+                        while (S.Id && Grown[To].Id)
+                            To = (To + 1) & (Grown.size() - 1);
+                        if (S.Id)
+                            Grown[To] = S;
+                    }
+                    Slots.swap(Grown);
+                }
+                ARanks[Row] = quint32(Texts.size());
+            } else {
+                ARanks[Row] = Slots[At].Id;
             }
-            ARanks[Row] = It->second + 1;
         }
         std::vector<quint32> Sorted(Texts.size());
         for (size_t I = 0; I < Sorted.size(); ++I)

@@ -123,12 +123,22 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
 {
     if (!FSingleByte)
         return false;
+    // The text ends at the first NUL; eight bytes are looked at a time
+    // while all of them are in the field.
+    constexpr quint64 Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
     qsizetype Len = 0;
-    uchar Seen = 0; // every byte's bits
+    quint64 Seen = 0; // every byte's bits
+    for (; Len + 8 <= Size; Len += 8) {
+        quint64 Word;
+        std::memcpy(&Word, Bytes + Len, 8);
+        if ((Word - Ones) & ~Word & Highs)
+            break; // a NUL among them
+        Seen |= Word;
+    }
     while (Len < Size && Bytes[Len] != 0)
         Seen |= uchar(Bytes[Len++]);
     // Plain ASCII, most text, is its own UTF-8.
-    if (Seen < 0x80 && FAsciiAsIs) {
+    if ((Seen & Highs) == 0 && FAsciiAsIs) {
         Out.assign(Bytes, size_t(Len));
         return true;
     }
