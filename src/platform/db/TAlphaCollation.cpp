@@ -327,6 +327,31 @@ quint64 TAlphaCollation::EqualityHash(const char* A, int LenA)
     return H;
 }
 
+quint64 TAlphaCollation::SortPrefix(const char* A, int LenA)
+{
+    // The first level's weights of up to eight characters, each as a byte
+    // that keeps their order: symbols and digits their code point (below
+    // 0x80), Latin letters 0x80 up, anything else 0xFF, and 0 past the end
+    // (a text sorts before its longer continuations). After an "anything
+    // else" the bytes stay 0: two such characters may differ.
+    const auto* P = reinterpret_cast<const unsigned char*>(A);
+    const unsigned char* End = P + LenA;
+    quint64 Prefix = 0;
+    int Shift = 56;
+    for (; Shift >= 0 && P < End; Shift -= 8) {
+        const quint32 Primary = *P < 0x80 ? AsciiPrimary.Weight[*P++] : KeysOf(Next(P, End)).Primary;
+        quint64 Byte = 0xFF;
+        if (Primary < 0x80)
+            Byte = Primary;
+        else if (Primary >= LetterBase && Primary < OtherBase)
+            Byte = 0x80 + (Primary - LetterBase);
+        Prefix |= Byte << Shift;
+        if (Byte == 0xFF)
+            break;
+    }
+    return Prefix;
+}
+
 void TAlphaCollation::Register(sqlite3* Db)
 {
     sqlite3_create_collation_v2(Db, "PXALPHA", SQLITE_UTF8, nullptr, &CollateCallback, nullptr);

@@ -37,6 +37,10 @@ public:
     // A hash of the UTF-8 text A that texts Compare finds equal share (for
     // looking values up by it; unequal texts may share one too).
     static quint64 EqualityHash(const char* A, int LenA);
+    // A number for the UTF-8 text A whose order is Compare's wherever two
+    // numbers differ (equal numbers say nothing): the first characters'
+    // letters, one byte each, for sorting by number first.
+    static quint64 SortPrefix(const char* A, int LenA);
     // Registers "PXALPHA" on a connection.
     static void Register(sqlite3* Db);
 };

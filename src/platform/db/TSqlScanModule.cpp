@@ -457,8 +457,12 @@ struct TOrderedRows {
     };
     // A record with the ranks of the leading ranked terms packed into one
     // number, earlier terms in higher bits (descending ones counted down).
+    // Then the start of the next term's text as a number that orders texts
+    // wherever two differ (TAlphaCollation::SortPrefix, or the first bytes
+    // for byte order).
     struct TKeyed {
         quint64 Key;
+        quint64 Next;
         quint32 Record;
     };
     // A cell: the kind of the value in its low two bits, where its bytes
@@ -631,6 +635,8 @@ struct TOrderedRows {
         THeapArray<TKeyed> Keyed;
         if (!Keyed.Reserve(ARows))
             return false;
+        const TTerm* Next = Packed < Terms.size() ? &Terms[Packed] : nullptr;
+        bool NextTexts = Next != nullptr; // the next term's cells are texts (or null)
         for (size_t Row = 0; Row < ARows; ++Row) {
             quint64 Key = 0;
             for (size_t I = 0; I < Packed; ++I) {
@@ -638,14 +644,63 @@ struct TOrderedRows {
                 const quint32 Rank = T.Ranks[Row];
                 Key = (Key << std::bit_width(T.MostRank)) | (T.Descending ? T.MostRank - Rank : Rank);
             }
-            Keyed.Data()[Row] = {Key, quint32(Row)};
+            quint64 Prefix = 0;
+            if (NextTexts) {
+                const quint64 Cell = CellsOf(quint32(Row))[Next->Slot];
+                if ((Cell & 3) == Text) {
+                    const char* P = Bytes.Data() + (Cell >> 2);
+                    const size_t Length = std::strlen(P);
+                    if (Next->Alpha) {
+                        Prefix = TAlphaCollation::SortPrefix(P, int(Length));
+                    } else {
+                        char Start[8] = {};
+                        std::memcpy(Start, P, std::min<size_t>(Length, 8));
+                        Prefix = qFromBigEndian<quint64>(Start);
+                    }
+                } else if ((Cell & 3) != Null) {
+                    NextTexts = false;
+                }
+                if (Next->Descending)
+                    Prefix = ~Prefix;
+            }
+            Keyed.Data()[Row] = {Key, Prefix, quint32(Row)};
         }
         TKeyed* K = Keyed.Data();
-        std::stable_sort(K, K + ARows, [this, Packed](const TKeyed& A, const TKeyed& B) {
-            if (A.Key != B.Key)
-                return A.Key < B.Key;
-            return Packed < Terms.size() && Before(A.Record, B.Record, Packed);
-        });
+        if (Bits > 0) {
+            // By the packed keys a byte at a time from the lowest: each pass
+            // keeps the order of the keys that tie on its byte, so records
+            // of the same key stay in record order.
+            THeapArray<TKeyed> Spare;
+            if (!Spare.Reserve(ARows))
+                return false;
+            TKeyed* From = K;
+            TKeyed* To = Spare.Data();
+            for (int Shift = 0; Shift < Bits; Shift += 8) {
+                size_t Next[257] = {};
+                for (size_t Row = 0; Row < ARows; ++Row)
+                    ++Next[((From[Row].Key >> Shift) & 0xFF) + 1];
+                for (int Byte = 1; Byte <= 256; ++Byte)
+                    Next[Byte] += Next[Byte - 1];
+                for (size_t Row = 0; Row < ARows; ++Row)
+                    To[Next[(From[Row].Key >> Shift) & 0xFF]++] = From[Row];
+                std::swap(From, To);
+            }
+            if (From != K)
+                std::memcpy(K, From, ARows * sizeof(TKeyed));
+        }
+        // The records of one key by the other terms.
+        for (size_t First = 0; First < ARows;) {
+            size_t End = First + 1;
+            while (End < ARows && K[End].Key == K[First].Key)
+                ++End;
+            if (End - First > 1 && Next)
+                std::stable_sort(K + First, K + End, [this, Packed, NextTexts](const TKeyed& A, const TKeyed& B) {
+                    if (NextTexts && A.Next != B.Next)
+                        return A.Next < B.Next;
+                    return Before(A.Record, B.Record, Packed);
+                });
+            First = End;
+        }
         for (size_t Row = 0; Row < ARows; ++Row)
             Order.Data()[Row] = K[Row].Record;
         return true;

@@ -96,6 +96,12 @@ TEST_P(AlphaCollationShortcuts, OrderAsTheFullComparison)
             << A << " / " << B;
         ASSERT_EQ(Sign(TAlphaCollation::Compare(B.data(), int(B.size()), A.data(), int(A.size()))), -Full)
             << B << " / " << A;
+        // Sort prefixes that differ order the texts as the comparison does.
+        const quint64 Pa = TAlphaCollation::SortPrefix(A.data(), int(A.size()));
+        const quint64 Pb = TAlphaCollation::SortPrefix(B.data(), int(B.size()));
+        if (Pa != Pb) {
+            ASSERT_EQ(Pa < Pb ? -1 : 1, Full) << A << " / " << B;
+        }
     }
 }
 
