@@ -3,6 +3,7 @@
 #include "ExportSupport.h"
 
 #include "export/qrHtml.h"
+#include "platform/components/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/paradox/TParadox.h"
@@ -233,6 +234,28 @@ TEST_F(ExportReport, CsvLinesFollowTheReport)
         EXPECT_EQ(Got[I], Lines[I]) << "line " << I + 1;
     EXPECT_EQ(Got[5], QStringLiteral("3;\"Ion & Fiii; <SRL>\";Braşov;301,50"));
     EXPECT_EQ(Got[43], QStringLiteral("SC Exemplu & Fiii SRL;Pag. 2"));
+}
+
+// An export makes its pages without the grid's lines, and the report makes
+// its pages whole again afterwards, also after an export that failed.
+TEST_F(ExportReport, PagesMadeAfterAnExportKeepTheirLines)
+{
+    const auto LinesOfEachPage = [this] {
+        Report.Prepare();
+        QList<qsizetype> Counts;
+        for (const TQRPage& P : Report.Pages())
+            Counts << P.Lines.size();
+        return Counts;
+    };
+    const QList<qsizetype> Before = LinesOfEachPage();
+    ASSERT_EQ(Before.size(), 2);
+    EXPECT_GT(Before[0], 0);
+    TQRCSVExportFilter Filter(Dir.filePath(QStringLiteral("clienti.csv")));
+    QRExportReport(Report, Filter);
+    EXPECT_EQ(LinesOfEachPage(), Before);
+    TQRCSVExportFilter Failing(Dir.filePath(QStringLiteral("missing/clienti.csv")));
+    EXPECT_THROW(QRExportReport(Report, Failing), EInOutError);
+    EXPECT_EQ(LinesOfEachPage(), Before);
 }
 
 } // namespace

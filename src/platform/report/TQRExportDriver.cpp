@@ -109,6 +109,13 @@ private:
 
 int QRExportReport(TQRPageProducer& Producer, TQRExportFilter& Filter, const std::function<bool(int)>& Progress)
 {
+    // The filter takes the texts alone: the pages are made without lines,
+    // and the producer makes them in full again afterwards.
+    struct TTextsOnly {
+        TQRPageProducer& Producer;
+        explicit TTextsOnly(TQRPageProducer& AProducer) : Producer(AProducer) { Producer.SetTextsOnly(true); }
+        ~TTextsOnly() { Producer.SetTextsOnly(false); }
+    } TextsOnly(Producer);
     Filter.Start(qRound(Producer.PaperWidth()), qRound(Producer.PaperHeight()), Producer.ReportFont());
     Filter.EndPage();
     TFilterFeed Feed(Filter);

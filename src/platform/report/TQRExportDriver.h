@@ -5,7 +5,8 @@
 // then per page a TextOut for every text line on it, in drawing order (X at
 // the text's left edge, right edge or centre by its alignment, Y at its top,
 // tenths of a millimetre), EndPage, and NewPage when another page follows;
-// Finish last. Lines, rectangles and pictures are not passed on. A text is
+// Finish last. Lines, rectangles and pictures are not passed on (the pages
+// are made without their lines: TQRPageProducer::SetTextsOnly). A text is
 // passed on whole, also where only a part of it fits its box on the page,
 // and a data value that was empty is passed on as an empty text.
 //

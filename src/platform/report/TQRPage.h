@@ -116,4 +116,8 @@ public:
     virtual TFont ReportFont() const = 0;   // the report's font (given to export filters)
     virtual double PaperWidth() const = 0;  // tenths of a millimetre, as oriented
     virtual double PaperHeight() const = 0;
+    // Whether the pages made from now on may leave their lines out (for a
+    // consumer that takes their texts alone): a producer that lays lines out
+    // saves the work.
+    virtual void SetTextsOnly(bool ATextsOnly) { (void)ATextsOnly; }
 };

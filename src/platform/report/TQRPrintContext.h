@@ -51,6 +51,7 @@ struct TQRPrintContext {
     long long DetailNo = 0;            // records printed so far, the current one included
     QDateTime Now;                     // fixed for one production
     TQRLineJoin* Join = nullptr;       // joins vertical lines when set (cleared per page)
+    bool TextsOnly = false;            // lines and frames left out (for the export filters)
 
     double X(double Px) const { return OriginX + Px * QRTenthsPerPixel; }
     double Y(double Px) const { return OriginY + Px * QRTenthsPerPixel; }

@@ -25,7 +25,7 @@ TColor QRPrintColor(TColor AColor)
 
 void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const TPen& Pen) const
 {
-    if (Pen.Style == psClear)
+    if (Pen.Style == psClear || TextsOnly)
         return;
     const double LX1 = X(X1), LX2 = X(X2);
     double LY1 = Y(Y1), LY2 = Y(Y2);
@@ -66,7 +66,7 @@ void TQRPrintContext::AddLine(double X1, double Y1, double X2, double Y2, const 
 
 void TQRPrintContext::AddFrame(double Left, double Top, double Width, double Height, const TQRFrame& Frame) const
 {
-    if (!Frame.Any())
+    if (!Frame.Any() || TextsOnly)
         return;
     TPen Pen;
     Pen.Color = Frame.Color;

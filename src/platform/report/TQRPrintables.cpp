@@ -377,6 +377,8 @@ QList<TQRGridLine> TQRPrintableGrid::DecodeLines(const QList<int>& Values)
 
 void TQRPrintableGrid::Print(TQRPrintContext& C)
 {
+    if (C.TextsOnly)
+        return; // nothing but lines
     const double L = Left, T = Top, H = Height;
     const double W = StretchGrid ? C.BandWidth - Left : Width;
     const double Scale = Width > 0 ? W / Width : 1;

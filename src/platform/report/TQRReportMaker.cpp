@@ -62,6 +62,7 @@ bool TQRReportMaker::MakeNextPage(TQRPage& Page)
 {
     // What Page holds is done with (it is replaced below): its lists are
     // room for a page to come (see EndPage).
+    FContext.TextsOnly = FReport.FTextsOnly;
     const bool Taken = FSpare.Texts.capacity() == 0 && Page.Texts.capacity() > 0;
     if (Taken)
         FSpare = std::move(Page);

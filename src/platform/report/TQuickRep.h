@@ -80,6 +80,7 @@ public:
     TFont ReportFont() const override { return Font; }
     double PaperWidth() const override { return Page.Width(); }
     double PaperHeight() const override { return Page.Length(); }
+    void SetTextsOnly(bool ATextsOnly) override { FTextsOnly = ATextsOnly; }
 
     // Ends a production under way (the next MakeNextPage starts again).
     void CancelProduction();
@@ -102,5 +103,6 @@ private:
     QList<TQRPage> FPages;
     QDateTime FPrintDateTime;
     std::unique_ptr<TQRReportMaker> FMaker;
+    bool FTextsOnly = false;
     void BandGone(TQRCustomBand* ABand);
 };
