@@ -146,10 +146,21 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
     // surrogates: three bytes at most a character.
     Out.resize(size_t(Len) * 3);
     char* O = Out.data();
-    // Three bytes are copied for every character and the pointer moves on
-    // by its length: the room made above covers the last one.
-    for (qsizetype I = 0; I < Len; ++I) {
-        const std::array<char, 4>& U = FToUtf8[uchar(Bytes[I])];
+    // Eight ASCII bytes are copied at once where the page keeps ASCII;
+    // otherwise three bytes are copied for every character and the pointer
+    // moves on by its length: the room made above covers the last one.
+    for (qsizetype I = 0; I < Len;) {
+        if (FAsciiAsIs && I + 8 <= Len) {
+            quint64 Word;
+            std::memcpy(&Word, Bytes + I, 8);
+            if ((Word & Highs) == 0) {
+                std::memcpy(O, &Word, 8);
+                O += 8;
+                I += 8;
+                continue;
+            }
+        }
+        const std::array<char, 4>& U = FToUtf8[uchar(Bytes[I++])];
         std::memcpy(O, U.data(), 3);
         O += U[3];
     }
