@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -112,8 +114,20 @@ QString GeneralText(double Value, const TFormatSettings& S)
     return T;
 }
 
-QString FormatSection(const QString& Section, double AbsValue, const TFormatSettings& S)
+// One section of a mask, read once: the literal text before and after its
+// placeholders and what they ask for.
+struct TSection {
+    bool Empty = true;   // no text at all
+    bool Digits = false; // has placeholders; else Before is the whole text
+    QString Before, After;
+    bool Thousands = false;
+    int MinInt = 0, MinFrac = 0, MaxFrac = 0;
+};
+
+TSection ReadSection(const QString& Section)
 {
+    TSection Out;
+    Out.Empty = Section.isEmpty();
     // Find the placeholders outside quotes.
     int First = -1, Last = -1;
     QChar Quote;
@@ -134,52 +148,96 @@ QString FormatSection(const QString& Section, double AbsValue, const TFormatSett
             Last = i;
         }
     }
-    if (First < 0) // no digits asked for: the section is all text
-        return Literal(Section);
-
+    if (First < 0) { // no digits asked for: the section is all text
+        Out.Before = Literal(Section);
+        return Out;
+    }
+    Out.Digits = true;
     const QString Digits = Section.mid(First, Last - First + 1);
     const int Point = Digits.indexOf(QLatin1Char('.'));
     const QString IntPart = Point < 0 ? Digits : Digits.left(Point);
     const QString FracPart = Point < 0 ? QString() : Digits.mid(Point + 1);
-    const bool Thousands = IntPart.contains(QLatin1Char(','));
-    int MinInt = 0;
+    Out.Thousands = IntPart.contains(QLatin1Char(','));
     for (QChar C : IntPart)
         if (C == QLatin1Char('0'))
-            ++MinInt;
-    int MinFrac = 0, MaxFrac = 0;
+            ++Out.MinInt;
     for (int i = 0; i < FracPart.size(); ++i) {
         const QChar C = FracPart.at(i);
         if (C == QLatin1Char('0')) {
-            ++MaxFrac;
-            MinFrac = MaxFrac;
+            ++Out.MaxFrac;
+            Out.MinFrac = Out.MaxFrac;
         } else if (C == QLatin1Char('#'))
-            ++MaxFrac;
+            ++Out.MaxFrac;
     }
+    Out.Before = Literal(Section.left(First));
+    Out.After = Literal(Section.mid(Last + 1));
+    return Out;
+}
 
-    const QString Fixed = QString::number(AbsValue, 'f', MaxFrac);
-    const int Dot = Fixed.indexOf(QLatin1Char('.'));
-    QString Int = Dot < 0 ? Fixed : Fixed.left(Dot);
-    QString Frac = Dot < 0 ? QString() : Fixed.mid(Dot + 1);
-    while (Frac.size() > MinFrac && Frac.endsWith(QLatin1Char('0')))
-        Frac.chop(1);
-    if (Int == QLatin1String("0") && MinInt == 0)
-        Int.clear();
-    while (Int.size() < MinInt)
-        Int.prepend(QLatin1Char('0'));
-    if (Thousands && Int.size() > 3) {
-        QString Grouped;
-        const int N = int(Int.size());
-        for (int i = 0; i < N; ++i) {
-            if (i > 0 && (N - i) % 3 == 0)
-                Grouped += S.ThousandSeparator;
-            Grouped += Int.at(i);
-        }
-        Int = Grouped;
+// A mask's first three sections (the rest are never used) and how many it has.
+struct TMask {
+    QString Text;
+    qsizetype Count = 0;
+    TSection Sections[3];
+};
+
+TMask ReadMask(const QString& Mask)
+{
+    TMask Out;
+    Out.Text = Mask;
+    const QStringList Sections = SplitSections(Mask);
+    Out.Count = Sections.size();
+    for (qsizetype I = 0; I < std::min<qsizetype>(Out.Count, 3); ++I)
+        Out.Sections[I] = ReadSection(Sections.at(I));
+    return Out;
+}
+
+// The masks read last: a report prints many values through a few masks. One
+// set for each thread that formats.
+const TMask& MaskOf(const QString& Mask)
+{
+    thread_local std::array<TMask, 8> Read;
+    thread_local size_t Next = 0;
+    for (const TMask& M : Read)
+        if (M.Count && M.Text == Mask)
+            return M;
+    TMask& M = Read[Next];
+    Next = (Next + 1) % Read.size();
+    M = ReadMask(Mask);
+    return M;
+}
+
+QString FormatSection(const TSection& Section, double AbsValue, const TFormatSettings& S)
+{
+    if (!Section.Digits)
+        return Section.Before;
+    const QString Fixed = QString::number(AbsValue, 'f', Section.MaxFrac);
+    const qsizetype Dot = Fixed.indexOf(QLatin1Char('.'));
+    const QChar* Digits = Fixed.constData();
+    qsizetype IntLen = Dot < 0 ? Fixed.size() : Dot;
+    const QChar* Frac = Dot < 0 ? nullptr : Digits + Dot + 1;
+    qsizetype FracLen = Dot < 0 ? 0 : Fixed.size() - Dot - 1;
+    while (FracLen > Section.MinFrac && Frac[FracLen - 1] == QLatin1Char('0'))
+        --FracLen;
+    if (IntLen == 1 && Digits[0] == QLatin1Char('0') && Section.MinInt == 0)
+        IntLen = 0;
+    const qsizetype Zeros = std::max<qsizetype>(0, Section.MinInt - IntLen);
+    const qsizetype N = IntLen + Zeros; // the integer digits printed
+    const qsizetype Groups = Section.Thousands && N > 3 ? (N - 1) / 3 : 0;
+    QString Out;
+    Out.reserve(Section.Before.size() + N + Groups + 1 + FracLen + Section.After.size());
+    Out += Section.Before;
+    for (qsizetype i = 0; i < N; ++i) {
+        if (Groups && i > 0 && (N - i) % 3 == 0)
+            Out += S.ThousandSeparator;
+        Out += i < Zeros ? QChar(QLatin1Char('0')) : Digits[i - Zeros];
     }
-    QString Number = Int;
-    if (!Frac.isEmpty())
-        Number += S.DecimalSeparator + Frac;
-    return Literal(Section.left(First)) + Number + Literal(Section.mid(Last + 1));
+    if (FracLen) {
+        Out += S.DecimalSeparator;
+        Out.append(Frac, FracLen);
+    }
+    Out += Section.After;
+    return Out;
 }
 
 } // namespace
@@ -190,12 +248,12 @@ QString QRFormatFloat(const QString& Mask, double Value, const TFormatSettings& 
         return GeneralText(Value, Settings);
     if (!std::isfinite(Value))
         return GeneralText(Value, Settings);
-    const QStringList Sections = SplitSections(Mask);
-    if (Value == 0 && Sections.size() >= 3 && !Sections.at(2).isEmpty())
-        return FormatSection(Sections.at(2), 0, Settings);
-    if (Value < 0 && Sections.size() >= 2 && !Sections.at(1).isEmpty())
-        return FormatSection(Sections.at(1), -Value, Settings);
-    QString Text = FormatSection(Sections.at(0), std::abs(Value), Settings);
+    const TMask& M = MaskOf(Mask);
+    if (Value == 0 && M.Count >= 3 && !M.Sections[2].Empty)
+        return FormatSection(M.Sections[2], 0, Settings);
+    if (Value < 0 && M.Count >= 2 && !M.Sections[1].Empty)
+        return FormatSection(M.Sections[1], -Value, Settings);
+    QString Text = FormatSection(M.Sections[0], std::abs(Value), Settings);
     // A value that rounds to zero prints without a sign.
     if (Value < 0) {
         bool AnyDigit = false;

@@ -46,4 +46,20 @@ INSTANTIATE_TEST_SUITE_P(Masks, FormatFloat, ::testing::Values(
     TMaskCase{"", -0.0, ',', '.', "0"},
     TMaskCase{"", 0.25, ',', '.', "0,25"}));
 
+// Masks are read once and kept: more masks in turn than are kept give each
+// its own text, the first ones again after the others pushed them out.
+TEST(FormatFloatMasks, ManyMasksInTurnEachGiveTheirText)
+{
+    TFormatSettings S;
+    for (int Round = 0; Round < 2; ++Round) {
+        for (int Decimals = 1; Decimals <= 12; ++Decimals) {
+            const QString Mask = QStringLiteral("#,##0.") + QString(Decimals, QLatin1Char('0')) + QStringLiteral(";(0);-");
+            const QString Digits = QString(Decimals, QLatin1Char('0'));
+            EXPECT_EQ(QRFormatFloat(Mask, 1234, S), QStringLiteral("1,234.") + Digits) << Mask.toStdString();
+            EXPECT_EQ(QRFormatFloat(Mask, -7, S), QStringLiteral("(7)")) << Mask.toStdString();
+            EXPECT_EQ(QRFormatFloat(Mask, 0, S), QStringLiteral("-")) << Mask.toStdString();
+        }
+    }
+}
+
 } // namespace
