@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
@@ -362,6 +363,23 @@ const TScanIndex* IndexOf(TScanSource& S, int AColumn)
     return It->second.get();
 }
 
+// The rows a lookup by a column yields on average; infinite when it cannot
+// look up. A whole number that is the table's only key field is unique: one
+// row, known without the index, which waits for a lookup that uses it.
+double AverageRowsOf(TScanSource& S, int AColumn)
+{
+    if (!S.Indexes.count(AColumn) && AColumn == 0 && S.Reader->Info().KeyFieldCount == 1) {
+        switch (TPxFieldType(S.Types.at(AColumn))) {
+        case TPxFieldType::Short:
+        case TPxFieldType::Long:
+        case TPxFieldType::AutoInc: return 1.0;
+        default: break;
+        }
+    }
+    const TScanIndex* Index = IndexOf(S, AColumn);
+    return Index ? Index->AverageRows() : std::numeric_limits<double>::infinity();
+}
+
 struct TScanTab {
     sqlite3_vtab Base{};
     TSqlConnection::TScans* Scans = nullptr;
@@ -420,10 +438,10 @@ int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
         if (Type == TPxFieldType::Alpha && Collation && sqlite3_stricmp(Collation, "PXALPHA") != 0
             && sqlite3_stricmp(Collation, "BINARY") != 0)
             continue;
-        const TScanIndex* Index = IndexOf(S, C.iColumn);
-        if (Index && Index->AverageRows() < BestRows) {
+        const double Average = AverageRowsOf(S, C.iColumn);
+        if (Average < BestRows) {
             Best = I;
-            BestRows = Index->AverageRows();
+            BestRows = Average;
         }
     }
     if (Best >= 0) {
@@ -471,8 +489,10 @@ int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqli
     C->Lookup = false;
     TScanSource& S = *C->Tab->Source;
     const int Column = IdxNum - 1;
-    const auto It = S.Indexes.find(Column);
-    if (Argc < 1 || It == S.Indexes.end())
+    if (Argc < 1 || Column < 0 || Column >= S.Types.size())
+        return SQLITE_OK;
+    const TScanIndex* Index = IndexOf(S, Column);
+    if (!Index)
         return SQLITE_OK;
     quint64 Code = 0;
     const TProbe Probe = ProbeOf(TPxFieldType(S.Types.at(Column)), Argv[0], Code);
@@ -481,7 +501,7 @@ int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char*, int Argc, sqli
     C->Lookup = true;
     C->At = C->End = nullptr;
     if (Probe == TProbe::Code)
-        std::tie(C->At, C->End) = It->second->Rows(Code);
+        std::tie(C->At, C->End) = Index->Rows(Code);
     if (C->At != C->End)
         C->Row = *C->At;
     return SQLITE_OK;
