@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 TFormatSettings TFormatSettings::FromSystemLocale()
 {
@@ -240,7 +241,72 @@ QString FormatSection(const TSection& Section, double AbsValue, const TFormatSet
     return Out;
 }
 
+// A date format read once: its parts in order, a day, month or year or a
+// sign; Plain when it holds nothing else.
+struct TDateFormat {
+    QString Text;
+    bool Plain = false;
+    std::vector<char16_t> Parts; // u'd', u'M', u'y' for the fields, else the sign itself
+};
+
+TDateFormat ReadDateFormat(const QString& Format)
+{
+    TDateFormat Out;
+    Out.Text = Format;
+    Out.Plain = true;
+    for (qsizetype I = 0; I < Format.size();) {
+        const char16_t C = Format.at(I).unicode();
+        qsizetype Run = 1;
+        while (I + Run < Format.size() && Format.at(I + Run) == QChar(C))
+            ++Run;
+        if (QChar(C).isLetter() || C == u'\'') {
+            // Only the day, month and year in full; a quote or any other
+            // letter goes through QDate.
+            if (!((C == u'd' && Run == 2) || (C == u'M' && Run == 2) || (C == u'y' && Run == 4))) {
+                Out.Plain = false;
+                return Out;
+            }
+            Out.Parts.push_back(C);
+        } else {
+            Out.Parts.insert(Out.Parts.end(), size_t(Run), C);
+        }
+        I += Run;
+    }
+    return Out;
+}
+
 } // namespace
+
+QString QRFormatDate(const QDate& ADate, const QString& Format)
+{
+    thread_local TDateFormat Read;
+    if (Read.Text.isNull() || Read.Text != Format)
+        Read = ReadDateFormat(Format);
+    int Y = 0, M = 0, D = 0;
+    ADate.getDate(&Y, &M, &D);
+    if (!Read.Plain || !ADate.isValid() || Y < 1000 || Y > 9999)
+        return ADate.toString(Format);
+    QString Out(qsizetype(Read.Parts.size()) * 4, Qt::Uninitialized);
+    char16_t* P = reinterpret_cast<char16_t*>(Out.data());
+    char16_t* const Start = P;
+    const auto Two = [&P](int V) {
+        *P++ = char16_t(u'0' + V / 10);
+        *P++ = char16_t(u'0' + V % 10);
+    };
+    for (const char16_t C : Read.Parts) {
+        if (C == u'd')
+            Two(D);
+        else if (C == u'M')
+            Two(M);
+        else if (C == u'y') {
+            Two(Y / 100);
+            Two(Y % 100);
+        } else
+            *P++ = C;
+    }
+    Out.truncate(P - Start);
+    return Out;
+}
 
 QString QRFormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings)
 {

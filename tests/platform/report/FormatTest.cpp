@@ -62,4 +62,20 @@ TEST(FormatFloatMasks, ManyMasksInTurnEachGiveTheirText)
     }
 }
 
+// Dates give QDate's own text in every format, read straight or not; the
+// formats in turn, each read again after the other.
+TEST(FormatDate, GivesQDatesText)
+{
+    const char* Formats[] = {
+        "dd/MM/yyyy", "dd.MM.yyyy", "yyyy-MM-dd", "dd/MM/yyyy - dd", // read straight
+        "d/M/yyyy", "dd MMM yyyy", "dd/MM/yy", "'Ziua' dd", "dddd dd",   // through QDate
+    };
+    const QDate Dates[] = {QDate(2024, 3, 5), QDate(1999, 12, 31), QDate(999, 1, 2), QDate(12345, 6, 7), QDate()};
+    for (int Round = 0; Round < 2; ++Round)
+        for (const char* Format : Formats)
+            for (const QDate& Date : Dates)
+                EXPECT_EQ(QRFormatDate(Date, QString::fromUtf8(Format)), Date.toString(QString::fromUtf8(Format)))
+                    << Format << " " << Date.toString(Qt::ISODate).toStdString();
+}
+
 } // namespace
