@@ -123,10 +123,11 @@ TQRFieldLookup TQRExpr::Lookup()
     return [this](const QString& Name) -> TQRValue {
         if (!FDataSet)
             throw EConvertError(QStringLiteral("Field '%1' not found").arg(Name));
-        const QString Key = Name.toLower();
-        auto It = FFields.constFind(Key);
+        // By the name as written: a field is found whatever the case, and
+        // an expression spells each name the same way on every record.
+        auto It = FFields.constFind(Name);
         if (It == FFields.constEnd())
-            It = FFields.insert(Key, FDataSet->FieldByName(Name));
+            It = FFields.insert(Name, FDataSet->FieldByName(Name));
         return QRData::Value(**It);
     };
 }
