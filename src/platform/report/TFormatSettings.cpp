@@ -2,10 +2,14 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -208,19 +212,51 @@ const TMask& MaskOf(const QString& Mask)
     return M;
 }
 
+// Whether V (finite, not negative) lies halfway between two texts of
+// Decimals decimals: its exact value then has Decimals + 1 of them (a
+// double's binary fraction of k digits is a decimal one of k, ending in 5).
+bool IsHalfway(double V, int Decimals)
+{
+    int Exponent = 0;
+    const double Mantissa = std::frexp(V, &Exponent);
+    const auto Bits = quint64(std::ldexp(Mantissa, 53));
+    if (Bits == 0)
+        return false;
+    const int Point = 53 - Exponent - std::countr_zero(Bits); // binary digits after the point
+    return Point == Decimals + 1;
+}
+
+// V with Decimals decimals, as QString::number(V, 'f', Decimals) writes it:
+// std::to_chars gives the same digits but for halfway values, which QString
+// rounds up and to_chars to even; those, and values out of its exact range
+// here, go through QString.
+void FixedText(double V, int Decimals, QVarLengthArray<char, 64>& Out)
+{
+    if (V < 1e15 && Decimals <= 15 && !IsHalfway(V, Decimals)) {
+        Out.resize(64);
+        const auto End = std::to_chars(Out.data(), Out.data() + Out.size(), V, std::chars_format::fixed, Decimals).ptr;
+        Out.resize(End - Out.data());
+        return;
+    }
+    const QByteArray Text = QString::number(V, 'f', Decimals).toLatin1();
+    Out.resize(Text.size());
+    std::memcpy(Out.data(), Text.constData(), size_t(Text.size()));
+}
+
 QString FormatSection(const TSection& Section, double AbsValue, const TFormatSettings& S)
 {
     if (!Section.Digits)
         return Section.Before;
-    const QString Fixed = QString::number(AbsValue, 'f', Section.MaxFrac);
-    const qsizetype Dot = Fixed.indexOf(QLatin1Char('.'));
-    const QChar* Digits = Fixed.constData();
-    qsizetype IntLen = Dot < 0 ? Fixed.size() : Dot;
-    const QChar* Frac = Dot < 0 ? nullptr : Digits + Dot + 1;
-    qsizetype FracLen = Dot < 0 ? 0 : Fixed.size() - Dot - 1;
-    while (FracLen > Section.MinFrac && Frac[FracLen - 1] == QLatin1Char('0'))
+    QVarLengthArray<char, 64> Fixed;
+    FixedText(AbsValue, Section.MaxFrac, Fixed);
+    const char* Digits = Fixed.data();
+    const char* Dot = static_cast<const char*>(std::memchr(Digits, '.', size_t(Fixed.size())));
+    qsizetype IntLen = Dot ? Dot - Digits : Fixed.size();
+    const char* Frac = Dot ? Dot + 1 : nullptr;
+    qsizetype FracLen = Dot ? Fixed.size() - IntLen - 1 : 0;
+    while (FracLen > Section.MinFrac && Frac[FracLen - 1] == '0')
         --FracLen;
-    if (IntLen == 1 && Digits[0] == QLatin1Char('0') && Section.MinInt == 0)
+    if (IntLen == 1 && Digits[0] == '0' && Section.MinInt == 0)
         IntLen = 0;
     const qsizetype Zeros = std::max<qsizetype>(0, Section.MinInt - IntLen);
     const qsizetype N = IntLen + Zeros; // the integer digits printed
@@ -231,11 +267,11 @@ QString FormatSection(const TSection& Section, double AbsValue, const TFormatSet
     for (qsizetype i = 0; i < N; ++i) {
         if (Groups && i > 0 && (N - i) % 3 == 0)
             Out += S.ThousandSeparator;
-        Out += i < Zeros ? QChar(QLatin1Char('0')) : Digits[i - Zeros];
+        Out += QLatin1Char(i < Zeros ? '0' : Digits[i - Zeros]);
     }
     if (FracLen) {
         Out += S.DecimalSeparator;
-        Out.append(Frac, FracLen);
+        Out.append(QLatin1StringView(Frac, FracLen));
     }
     Out += Section.After;
     return Out;

@@ -44,7 +44,17 @@ INSTANTIATE_TEST_SUITE_P(Masks, FormatFloat, ::testing::Values(
     TMaskCase{"", 999999999999999, ',', '.', "999999999999999"},
     TMaskCase{"", 1e15, ',', '.', "1000000000000000"},      // past fifteen digits: still plain
     TMaskCase{"", -0.0, ',', '.', "0"},
-    TMaskCase{"", 0.25, ',', '.', "0,25"}));
+    TMaskCase{"", 0.25, ',', '.', "0,25"},
+    // Halfway between two texts: rounded up; just below halfway: down.
+    TMaskCase{"0.00", 0.125, '.', ',', "0.13"},
+    TMaskCase{"0", 2.5, '.', ',', "3"},
+    TMaskCase{"#,##0.00", 1385632.625, '.', ',', "1,385,632.63"},
+    TMaskCase{"0.00", 0.145, '.', ',', "0.14"},                // 0.14499999...
+    TMaskCase{"0.0", 0.25, '.', ',', "0.3"},
+    // Large values and many decimals.
+    TMaskCase{"#,##0.00", 1e20, '.', ',', "100,000,000,000,000,000,000.00"},
+    TMaskCase{"0.00", 999999999999999.9, '.', ',', "999999999999999.88"},
+    TMaskCase{"0.0000000000000000", 0.1, '.', ',', "0.1000000000000000"}));
 
 // Masks are read once and kept: more masks in turn than are kept give each
 // its own text, the first ones again after the others pushed them out.
