@@ -290,6 +290,35 @@ quint64 CodeOf(const TPxRecordView& R, int C, TPxFieldType AType, std::string& A
     }
 }
 
+// The code of field C's value in R; false for a null. Whole numbers are
+// read from their bytes (all zero: null; else big-endian, the sign bit
+// flipped), as the scan gives them to SQLite.
+bool RowCode(const TPxRecordView& R, int C, TPxFieldType AType, std::string& AUtf8, quint64& ACode)
+{
+    switch (AType) {
+    case TPxFieldType::Short: {
+        const uchar* P = R.Raw(C);
+        if (!(P[0] | P[1]))
+            return false;
+        ACode = quint64(qint64(qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u)));
+        return true;
+    }
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc: {
+        const quint32 Stored = qFromBigEndian<quint32>(R.Raw(C));
+        if (Stored == 0)
+            return false;
+        ACode = quint64(qint64(qint32(Stored ^ 0x80000000u)));
+        return true;
+    }
+    default:
+        if (R.IsNull(C))
+            return false;
+        ACode = CodeOf(R, C, AType, AUtf8);
+        return true;
+    }
+}
+
 size_t Mix(quint64 X)
 {
     X ^= X >> 33;
@@ -578,11 +607,9 @@ TScanIndex::TScanIndex(const TPxRecords& ARecords, int AColumn, TPxFieldType ATy
     std::string Utf8;
     qint64 Min = 0, Max = -1;
     for (size_t I = 0; I < N; ++I) {
-        const TPxRecordView R = ARecords[I];
-        Null[I] = R.IsNull(AColumn);
+        Null[I] = !RowCode(ARecords[I], AColumn, AType, Utf8, Codes[I]);
         if (Null[I])
             continue;
-        Codes[I] = CodeOf(R, AColumn, AType, Utf8);
         const auto V = qint64(Codes[I]);
         if (Max < Min) {
             Min = Max = V;
