@@ -261,19 +261,22 @@ QString FormatSection(const TSection& Section, double AbsValue, const TFormatSet
     const qsizetype Zeros = std::max<qsizetype>(0, Section.MinInt - IntLen);
     const qsizetype N = IntLen + Zeros; // the integer digits printed
     const qsizetype Groups = Section.Thousands && N > 3 ? (N - 1) / 3 : 0;
-    QString Out;
-    Out.reserve(Section.Before.size() + N + Groups + 1 + FracLen + Section.After.size());
-    Out += Section.Before;
+    // Written in place: the text's length is known.
+    const qsizetype Length = Section.Before.size() + N + Groups + (FracLen ? 1 + FracLen : 0) + Section.After.size();
+    QString Out(Length, Qt::Uninitialized);
+    QChar* P = Out.data();
+    P = std::copy(Section.Before.cbegin(), Section.Before.cend(), P);
     for (qsizetype i = 0; i < N; ++i) {
         if (Groups && i > 0 && (N - i) % 3 == 0)
-            Out += S.ThousandSeparator;
-        Out += QLatin1Char(i < Zeros ? '0' : Digits[i - Zeros]);
+            *P++ = S.ThousandSeparator;
+        *P++ = QLatin1Char(i < Zeros ? '0' : Digits[i - Zeros]);
     }
     if (FracLen) {
-        Out += S.DecimalSeparator;
-        Out.append(QLatin1StringView(Frac, FracLen));
+        *P++ = S.DecimalSeparator;
+        for (qsizetype i = 0; i < FracLen; ++i)
+            *P++ = QLatin1Char(Frac[i]);
     }
-    Out += Section.After;
+    std::copy(Section.After.cbegin(), Section.After.cend(), P);
     return Out;
 }
 
