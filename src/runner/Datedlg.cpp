@@ -1,6 +1,7 @@
 #include "runner/Datedlg.h"
 
 #include "runner/TDateEdit.h"
+#include "runner/THeadlessInteraction.h"
 
 #include "platform/ui/TApplication.h"
 
@@ -57,6 +58,9 @@ TSelDateDlg::TSelDateDlg(TComponent* AOwner) : TForm(AOwner)
 
 bool SelectDate(TComponent* AOwner, QDateTime& ADate, const QString& ACaption)
 {
+    // A headless run answers from its values: nobody would see the dialog.
+    if (auto* Headless = dynamic_cast<THeadlessInteraction*>(&Interaction()))
+        return Headless->SelectDate(ACaption, ADate);
     SelDateDlg = new TSelDateDlg(AOwner ? AOwner : Application());
     SelDateDlg->SetCaption(ACaption);
     SelDateDlg->DateEdit->SetDate(ADate);

@@ -35,7 +35,8 @@ extern QPointer<TSelDateDlg> SelDateDlg;
 
 // Asks for a date: a new TSelDateDlg owned by AOwner (freed with it; by the
 // application object when AOwner is nullptr), with
-// ACaption and ADate's date part shown. True when closed with OK; ADate then
+// ACaption and ADate's date part shown; a headless run answers without one
+// (THeadlessInteraction::SelectDate). True when closed with OK; ADate then
 // holds the entered date (at midnight). On false ADate is unchanged. A text
 // that is no date raises EConvertError from DateEdit (ADate unchanged).
 bool SelectDate(TComponent* AOwner, QDateTime& ADate, const QString& ACaption);

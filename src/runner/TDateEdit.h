@@ -15,4 +15,12 @@ public:
     // The date typed, at midnight. Raises EConvertError
     // "'<text>' is not a valid date" when the text is no date in the format.
     QDateTime Date() const;
+
+    // What the box shows for ADate, and the date a text in it stands for
+    // (both as above): a date read without a box goes the same way.
+    static QString TextOf(const QDateTime& ADate);
+    static QDateTime DateOf(const QString& AText);
+
+    // The most characters the box takes.
+    static constexpr int MaxLength = 10;
 };

@@ -64,3 +64,13 @@ TModalResult THeadlessInteraction::ShowModal(TForm& AForm)
     }
     return AForm.EndModal();
 }
+
+bool THeadlessInteraction::SelectDate(const QString& ACaption, QDateTime& ADate)
+{
+    QDateTime Date;
+    if (!FAnswers.AnswerDate(ACaption, Date))
+        return false;
+    // A value that is no date leaves the box empty.
+    ADate = TDateEdit::DateOf(Date.isValid() ? TDateEdit::TextOf(Date) : QString());
+    return true;
+}

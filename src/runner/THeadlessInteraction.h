@@ -32,6 +32,11 @@ public:
     bool PrinterSetupDialog(TPrinterSetupRequest& ARequest) override;
     TModalResult ShowModal(TForm& AForm) override;
 
+    // The date dialog's answer without the dialog: as if typed in its box
+    // and confirmed (EConvertError for a value that is no date). False
+    // when no -p value answers ACaption.
+    bool SelectDate(const QString& ACaption, QDateTime& ADate);
+
 private:
     THeadlessAnswers& FAnswers;
     QTextStream& FErr;

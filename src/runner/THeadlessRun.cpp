@@ -19,6 +19,7 @@
 #include "platform/reportout/TQRPdfWriter.h"
 #include "platform/report/TQuickRep.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TDesignFont.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,6 +196,37 @@ struct TRunnerHolder {
     }
 };
 
+// The font database read on a thread of its own. Meanwhile the forms made
+// leave the design font's mapping (which reads the database) to Finish():
+// nothing is measured or drawn before it. Joined on every way out.
+class TFontsRead {
+public:
+    TFontsRead()
+    {
+        SetDesignFontDeferred(true);
+        FThread = std::jthread([] { QFontDatabase::families(); });
+    }
+    ~TFontsRead()
+    {
+        if (FThread.joinable())
+            FThread.join();
+        SetDesignFontDeferred(false);
+    }
+    TFontsRead(const TFontsRead&) = delete;
+    TFontsRead& operator=(const TFontsRead&) = delete;
+
+    void Finish()
+    {
+        if (FThread.joinable())
+            FThread.join();
+        SetDesignFontDeferred(false);
+        MapDesignFont();
+    }
+
+private:
+    std::jthread FThread;
+};
+
 } // namespace
 
 int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Err)
@@ -241,9 +273,8 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
     FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 
     // The font database is read (fontconfig's files) while the data loads,
-    // rather than when the first page measures its first text; joined on
-    // every way out of the run.
-    const std::jthread FontsRead([] { QFontDatabase::families(); });
+    // rather than when the first page measures its first text.
+    TFontsRead FontsRead;
 
     try {
         TDatabase Database;
@@ -261,6 +292,7 @@ int RunReportHeadless(const QStringList& Args, QTextStream& Out, QTextStream& Er
         TFormCommRep& Form = *Runner.Form;
 
         const bool Ready = Form.LoadReport(QString(), O.DefinitionFile);
+        FontsRead.Finish();
         Runner.Warn();
         for (const QString& Name : Answers.UnusedNames()) {
             const TParam* P = Form.QueryData->Params().FindParam(Name);

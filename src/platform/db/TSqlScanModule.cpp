@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <tuple>
 
@@ -321,6 +322,35 @@ quint64 CodeOf(const TPxRecordView& R, int C, TPxFieldType AType, std::string& A
     }
 }
 
+// The code of field C's value in R; false for a null. Whole numbers are
+// read from their bytes (all zero: null; else big-endian, the sign bit
+// flipped), as the scan gives them to SQLite.
+bool RowCode(const TPxRecordView& R, int C, TPxFieldType AType, std::string& AUtf8, quint64& ACode)
+{
+    switch (AType) {
+    case TPxFieldType::Short: {
+        const uchar* P = R.Raw(C);
+        if (!(P[0] | P[1]))
+            return false;
+        ACode = quint64(qint64(qint16(quint16((P[0] << 8) | P[1]) ^ 0x8000u)));
+        return true;
+    }
+    case TPxFieldType::Long:
+    case TPxFieldType::AutoInc: {
+        const quint32 Stored = qFromBigEndian<quint32>(R.Raw(C));
+        if (Stored == 0)
+            return false;
+        ACode = quint64(qint64(qint32(Stored ^ 0x80000000u)));
+        return true;
+    }
+    default:
+        if (R.IsNull(C))
+            return false;
+        ACode = CodeOf(R, C, AType, AUtf8);
+        return true;
+    }
+}
+
 size_t Mix(quint64 X)
 {
     X ^= X >> 33;
@@ -392,6 +422,23 @@ const TScanIndex* IndexOf(TScanSource& S, int AColumn)
         }
     }
     return It->second.get();
+}
+
+// The rows a lookup by a column yields on average; infinite when it cannot
+// look up. A whole number that is the table's only key field is unique: one
+// row, known without the index, which waits for a lookup that uses it.
+double AverageRowsOf(TScanSource& S, int AColumn)
+{
+    if (!S.Indexes.count(AColumn) && AColumn == 0 && S.Reader->Info().KeyFieldCount == 1) {
+        switch (TPxFieldType(S.Types.at(AColumn))) {
+        case TPxFieldType::Short:
+        case TPxFieldType::Long:
+        case TPxFieldType::AutoInc: return 1.0;
+        default: break;
+        }
+    }
+    const TScanIndex* Index = IndexOf(S, AColumn);
+    return Index ? Index->AverageRows() : std::numeric_limits<double>::infinity();
 }
 
 struct TScanTab {
@@ -821,10 +868,10 @@ int ScanBestIndex(sqlite3_vtab* Tab, sqlite3_index_info* Info)
         if (Type == TPxFieldType::Alpha && Collation && sqlite3_stricmp(Collation, "PXALPHA") != 0
             && sqlite3_stricmp(Collation, "BINARY") != 0)
             continue;
-        const TScanIndex* Index = IndexOf(S, C.iColumn);
-        if (Index && Index->AverageRows() < BestRows) {
+        const double Average = AverageRowsOf(S, C.iColumn);
+        if (Average < BestRows) {
             Best = I;
-            BestRows = Index->AverageRows();
+            BestRows = Average;
         }
     }
     if (Best >= 0) {
@@ -989,8 +1036,10 @@ int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char* IdxStr, int Arg
         return ScanNext(Cur);
     }
     const int Column = IdxNum - 1;
-    const auto It = S.Indexes.find(Column);
-    if (Argc < 1 || It == S.Indexes.end())
+    if (Argc < 1 || Column < 0 || Column >= S.Types.size())
+        return SQLITE_OK;
+    const TScanIndex* Index = IndexOf(S, Column);
+    if (!Index)
         return SQLITE_OK;
     quint64 Code = 0;
     const TProbe Probe = ProbeOf(TPxFieldType(S.Types.at(Column)), Argv[0], Code);
@@ -999,7 +1048,7 @@ int ScanFilter(sqlite3_vtab_cursor* Cur, int IdxNum, const char* IdxStr, int Arg
     C->Lookup = true;
     C->At = C->End = nullptr;
     if (Probe == TProbe::Code)
-        std::tie(C->At, C->End) = It->second->Rows(Code);
+        std::tie(C->At, C->End) = Index->Rows(Code);
     if (C->At != C->End)
         C->Row = *C->At;
     return SQLITE_OK;
@@ -1099,11 +1148,9 @@ TScanIndex::TScanIndex(const TPxRecords& ARecords, int AColumn, TPxFieldType ATy
     std::string Utf8;
     qint64 Min = 0, Max = -1;
     for (size_t I = 0; I < N; ++I) {
-        const TPxRecordView R = ARecords[I];
-        Null[I] = R.IsNull(AColumn);
+        Null[I] = !RowCode(ARecords[I], AColumn, AType, Utf8, Codes[I]);
         if (Null[I])
             continue;
-        Codes[I] = CodeOf(R, AColumn, AType, Utf8);
         const auto V = qint64(Codes[I]);
         if (Max < Min) {
             Min = Max = V;

@@ -9,7 +9,9 @@
 // Where a statement compares a column of a whole number or alpha field for
 // equality (Cod = ?, C.Cod = F.CodClient, Judet = 'Cluj' by the column's
 // collation), the scan offers to look the rows up by that column: an index
-// of the column (TScanIndex) is made on first use and kept with the source.
+// of the column (TScanIndex) is made on first use and kept with the source
+// (for the only key field of a whole number, known unique, on the first
+// lookup: planning needs no index to know it yields one row).
 // A lookup yields every row that can be equal, in record order, and SQLite
 // checks the comparison itself on each: a row more is harmless, none is
 // missed.

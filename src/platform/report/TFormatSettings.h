@@ -5,6 +5,7 @@
 // at start; the runner sets ShortDateFormat for the rest of the library's life
 // and tests set whatever they check.
 #include <QChar>
+#include <QDate>
 #include <QString>
 
 struct TFormatSettings {
@@ -27,3 +28,7 @@ TFormatSettings& FormatSettings();
 // before the first or after the last placeholder are copied. An empty mask
 // gives the shortest text of up to 15 significant digits.
 QString QRFormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings = FormatSettings());
+
+// ADate.toString(Format): the same text, written straight for formats of
+// "dd", "MM", "yyyy" and signs between them.
+QString QRFormatDate(const QDate& ADate, const QString& Format);

@@ -23,5 +23,9 @@ protected:
     void DoBeginProduction(TQRPrintContext& Context) override;
 
 private:
+    // The field, looked up once per production (null without one); the
+    // text of its value V.
+    TField* Field() const;
+    QString TextOf(const TField& AField, const QVariant& V) const;
     TField* FField = nullptr; // resolved per production
 };

@@ -40,13 +40,13 @@ QString DisplayText(const TField& Field, const QVariant& V)
     // of each asks the C library for the time zone, which reads its file
     // again and again.
     case ftDate:
-        return (V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date()).toString(FormatSettings().ShortDateFormat);
+        return QRFormatDate(V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date(), FormatSettings().ShortDateFormat);
     case ftTime:
         return (V.typeId() == QMetaType::QTime ? V.toTime() : DbToDateTime(V).time()).toString(FormatSettings().LongTimeFormat);
     case ftDateTime: {
         const TFormatSettings& F = FormatSettings();
         const QDateTime D = DbToDateTime(V);
-        QString T = D.date().toString(F.ShortDateFormat);
+        QString T = QRFormatDate(D.date(), F.ShortDateFormat);
         if (D.time() != QTime(0, 0)) // a midnight stamp prints as its date alone
             T += QLatin1Char(' ') + D.time().toString(F.LongTimeFormat);
         return T;

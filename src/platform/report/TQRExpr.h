@@ -39,6 +39,6 @@ protected:
 private:
     TQRExpression FCompiled;
     TDataSet* FDataSet = nullptr;
-    QHash<QString, TField*> FFields; // field name (lower case) -> field, per production
+    QHash<QString, TField*> FFields; // field name (as written) -> field, per production
     TQRFieldLookup Lookup();
 };

@@ -123,10 +123,11 @@ TQRFieldLookup TQRExpr::Lookup()
     return [this](const QString& Name) -> TQRValue {
         if (!FDataSet)
             throw EConvertError(QStringLiteral("Field '%1' not found").arg(Name));
-        const QString Key = Name.toLower();
-        auto It = FFields.constFind(Key);
+        // By the name as written: a field is found whatever the case, and
+        // an expression spells each name the same way on every record.
+        auto It = FFields.constFind(Name);
         if (It == FFields.constEnd())
-            It = FFields.insert(Key, FDataSet->FieldByName(Name));
+            It = FFields.insert(Name, FDataSet->FieldByName(Name));
         return QRData::Value(**It);
     };
 }
@@ -208,37 +209,50 @@ TDataSet* TQRDBCalc::ExprDataSet(const TQRPrintContext& Context) const
 
 void TQRDBText::DoBeginProduction(TQRPrintContext&) { FField = nullptr; }
 
-QString TQRDBText::CurrentText() const
+TField* TQRDBText::Field() const
 {
     if (!DataSet || DataField.isEmpty())
-        return QString();
+        return nullptr;
     // The field is looked up once per production; a data set reopened in
     // between makes new default fields, so the next production looks again.
     TField* Field = FField ? FField : DataSet->FieldByName(DataField);
     const_cast<TQRDBText*>(this)->FField = Field;
-    const QVariant V = Field->Value();
-    if (!Mask.isEmpty() && QRData::IsNumeric(*Field))
+    return Field;
+}
+
+QString TQRDBText::TextOf(const TField& AField, const QVariant& V) const
+{
+    if (!Mask.isEmpty() && QRData::IsNumeric(AField))
         return V.isNull() ? QString() : QRFormatFloat(Mask, DbToFloat(V));
-    return QRData::DisplayText(*Field, V); // empty for an empty field
+    return QRData::DisplayText(AField, V); // empty for an empty field
+}
+
+QString TQRDBText::CurrentText() const
+{
+    const TField* F = Field();
+    return F ? TextOf(*F, F->Value()) : QString();
 }
 
 void TQRDBText::Print(TQRPrintContext& Context)
 {
     const qsizetype Before = Context.Page ? Context.Page->Texts.size() : 0;
-    PrintText(Context, CurrentText(), true, TTextKind::Value);
-    // The value again, for the export filters, of the fields they are told
-    // the value of: the text is what the report shows.
-    if (!FField || !(QRData::IsNumeric(*FField) || FField->DataType() == ftDate || FField->DataType() == ftDateTime))
+    // The record's value is fetched once, for the text and for the value
+    // the export filters are told.
+    const TField* F = Field();
+    const QVariant V = F ? F->Value() : QVariant();
+    PrintText(Context, F ? TextOf(*F, V) : QString(), true, TTextKind::Value);
+    // The value, for the export filters, of the fields they are told the
+    // value of: the text is what the report shows.
+    if (!F || !(QRData::IsNumeric(*F) || F->DataType() == ftDate || F->DataType() == ftDateTime))
         return;
-    const QVariant V = FField->Value();
     if (V.isNull())
         return;
-    if (QRData::IsNumeric(*FField)) {
+    if (QRData::IsNumeric(*F)) {
         MarkValue(Context, Before, TQRValueKind::Number, DbToFloat(V), Mask);
-    } else if (FField->DataType() == ftDate) {
+    } else if (F->DataType() == ftDate) {
         const QDate D = V.typeId() == QMetaType::QDate ? V.toDate() : DbToDateTime(V).date();
         MarkValue(Context, Before, TQRValueKind::Date, double(D.toJulianDay()), QString());
-    } else if (FField->DataType() == ftDateTime) {
+    } else if (F->DataType() == ftDateTime) {
         const QDateTime D = DbToDateTime(V);
         if (D.time() == QTime(0, 0)) // printed as its date alone
             MarkValue(Context, Before, TQRValueKind::Date, double(D.date().toJulianDay()), QString());

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <atomic>
+
 QString DesignFontName() { return QStringLiteral("MS Sans Serif"); }
 
 QStringList DesignFontFamilies()
@@ -12,10 +14,16 @@ QStringList DesignFontFamilies()
     return {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans")};
 }
 
+namespace {
+std::atomic<bool> Deferred{false};
+} // namespace
+
+void SetDesignFontDeferred(bool ADeferred) { Deferred = ADeferred; }
+
 void MapDesignFont()
 {
     static bool Done = false;
-    if (Done)
+    if (Done || Deferred)
         return;
     Done = true;
     // A substitute is tried only when the font itself is not installed: a

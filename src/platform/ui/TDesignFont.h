@@ -11,6 +11,11 @@
 // TForm calls it when a form is made, so every window of the add-on (and
 // whatever else in the process names that font) gets it; calling it again
 // does nothing. Needs a QGuiApplication.
+//
+// It reads the font database, which takes a while the first time; one who
+// has that read on another thread defers the mapping meanwhile (forms made
+// then do not wait for it) and calls MapDesignFont itself once the database
+// is read, before any text is measured or drawn.
 #include <QString>
 #include <QStringList>
 
@@ -19,3 +24,4 @@ QString DesignFontName();
 // The installed fonts drawn for it, best first.
 QStringList DesignFontFamilies();
 void MapDesignFont();
+void SetDesignFontDeferred(bool ADeferred);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -126,5 +127,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlLookups, ::testing::Values(
     TLookupCase{"JoinWithAConstant",
                 "SELECT DISTINCT P.Nume FROM Miscari M, Parti P WHERE P.Cod = M.CodParte AND P.Oras = 'Iaşi'",
                 {"05", "Alfa"}}));
+
+// A key field is taken as unique without reading it; where a file breaks
+// that, a lookup by it and a join on it still find every row.
+TEST(SqlKeyLookups, RepeatedKeyValuesAreAllFound)
+{
+    QTemporaryDir Data;
+    ASSERT_TRUE(Data.isValid());
+    WritePx(Data.path() + "/Parti.DB", {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 20)},
+            {{1, "Alfa"}, {2, "Beta"}, {3, "Beta bis"}, {4, "Gama"}}, 1);
+    // The writer refuses a repeated key: the third record's key made 2 in
+    // the file (stored big-endian, the sign bit flipped).
+    QFile File(Data.path() + "/Parti.DB");
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+    QByteArray Bytes = File.readAll();
+    const QByteArray Three("\x80\x00\x00\x03", 4);
+    ASSERT_EQ(Bytes.count(Three), 1);
+    Bytes.replace(Three, QByteArray("\x80\x00\x00\x02", 4));
+    ASSERT_TRUE(File.seek(0));
+    ASSERT_EQ(File.write(Bytes), Bytes.size());
+    File.close();
+    WritePx(Data.path() + "/Miscari.DB", {PxField("Nr", TPxFieldType::Long), PxField("CodParte", TPxFieldType::Long)},
+            {{10, 2}, {11, 4}});
+    TSqlConnection Sql(Data.path());
+    const auto Answer = [&](const char* AStatement) {
+        const std::unique_ptr<TSqlStatement> St = Sql.Prepare(QString::fromUtf8(AStatement));
+        QStringList Rows;
+        while (St->Step())
+            Rows.append(St->Value(0).toString());
+        return Rows;
+    };
+    EXPECT_EQ(Answer("SELECT Nume FROM Parti WHERE Cod = 2"), QStringList({"Beta", "Beta bis"}));
+    EXPECT_EQ(Answer("SELECT P.Nume FROM Miscari M, Parti P WHERE P.Cod = M.CodParte ORDER BY M.Nr, P.Nume"),
+              QStringList({"Beta", "Beta bis", "Gama"}));
+}
 
 } // namespace

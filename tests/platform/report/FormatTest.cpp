@@ -44,6 +44,48 @@ INSTANTIATE_TEST_SUITE_P(Masks, FormatFloat, ::testing::Values(
     TMaskCase{"", 999999999999999, ',', '.', "999999999999999"},
     TMaskCase{"", 1e15, ',', '.', "1000000000000000"},      // past fifteen digits: still plain
     TMaskCase{"", -0.0, ',', '.', "0"},
-    TMaskCase{"", 0.25, ',', '.', "0,25"}));
+    TMaskCase{"", 0.25, ',', '.', "0,25"},
+    // Halfway between two texts: rounded up; just below halfway: down.
+    TMaskCase{"0.00", 0.125, '.', ',', "0.13"},
+    TMaskCase{"0", 2.5, '.', ',', "3"},
+    TMaskCase{"#,##0.00", 1385632.625, '.', ',', "1,385,632.63"},
+    TMaskCase{"0.00", 0.145, '.', ',', "0.14"},                // 0.14499999...
+    TMaskCase{"0.0", 0.25, '.', ',', "0.3"},
+    // Large values and many decimals.
+    TMaskCase{"#,##0.00", 1e20, '.', ',', "100,000,000,000,000,000,000.00"},
+    TMaskCase{"0.00", 999999999999999.9, '.', ',', "999999999999999.88"},
+    TMaskCase{"0.0000000000000000", 0.1, '.', ',', "0.1000000000000000"}));
+
+// Masks are read once and kept: more masks in turn than are kept give each
+// its own text, the first ones again after the others pushed them out.
+TEST(FormatFloatMasks, ManyMasksInTurnEachGiveTheirText)
+{
+    TFormatSettings S;
+    for (int Round = 0; Round < 2; ++Round) {
+        for (int Decimals = 1; Decimals <= 12; ++Decimals) {
+            const QString Mask = QStringLiteral("#,##0.") + QString(Decimals, QLatin1Char('0')) + QStringLiteral(";(0);-");
+            const QString Digits = QString(Decimals, QLatin1Char('0'));
+            EXPECT_EQ(QRFormatFloat(Mask, 1234, S), QStringLiteral("1,234.") + Digits) << Mask.toStdString();
+            EXPECT_EQ(QRFormatFloat(Mask, -7, S), QStringLiteral("(7)")) << Mask.toStdString();
+            EXPECT_EQ(QRFormatFloat(Mask, 0, S), QStringLiteral("-")) << Mask.toStdString();
+        }
+    }
+}
+
+// Dates give QDate's own text in every format, read straight or not; the
+// formats in turn, each read again after the other.
+TEST(FormatDate, GivesQDatesText)
+{
+    const char* Formats[] = {
+        "dd/MM/yyyy", "dd.MM.yyyy", "yyyy-MM-dd", "dd/MM/yyyy - dd", // read straight
+        "d/M/yyyy", "dd MMM yyyy", "dd/MM/yy", "'Ziua' dd", "dddd dd",   // through QDate
+    };
+    const QDate Dates[] = {QDate(2024, 3, 5), QDate(1999, 12, 31), QDate(999, 1, 2), QDate(12345, 6, 7), QDate()};
+    for (int Round = 0; Round < 2; ++Round)
+        for (const char* Format : Formats)
+            for (const QDate& Date : Dates)
+                EXPECT_EQ(QRFormatDate(Date, QString::fromUtf8(Format)), Date.toString(QString::fromUtf8(Format)))
+                    << Format << " " << Date.toString(Qt::ISODate).toStdString();
+}
 
 } // namespace

@@ -331,6 +331,24 @@ TEST(Layout, GroupHeadersAndFootersFrameTheirRecords)
                                   QStringLiteral("Subtotal 4"), QStringLiteral("Total")}));
 }
 
+// A field named in an expression in any case, in several spellings, is the
+// one field.
+TEST(Layout, ExpressionFieldsAreFoundWhateverTheirCase)
+{
+    TReportFixture F(0);
+    F.Data.Rows = {{QStringLiteral("A"), 1.0, QDate()}, {QStringLiteral("B"), 2.0, QDate()}};
+    auto* Total = new TQRExpr(&F.Form);
+    Total->Expression = QStringLiteral("'Suma ' + STR(SUM(amount) + SUM(AMOUNT) + SUM(Amount))");
+    Total->AutoSize = true;
+    Total->SetParent(F.Detail);
+    QStringList Texts;
+    for (const TQRPage& P : F.Make())
+        for (const TQRPageText& T : P.Texts)
+            if (T.Text.startsWith(QLatin1String("Suma")))
+                Texts << T.Text;
+    EXPECT_EQ(Texts, (QStringList{QStringLiteral("Suma 3"), QStringLiteral("Suma 9")}));
+}
+
 TEST(Layout, AChildBandFollowsItsParent)
 {
     TReportFixture F(2);

@@ -2,9 +2,12 @@
 
 #include "platform/components/Exception.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TDesignFont.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TScriptedInteraction.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -42,6 +45,28 @@ public:
         DoCreate();
     }
 };
+
+// A form made while the design font's mapping is deferred leaves it to the
+// one who deferred it, who maps it afterwards.
+TEST_F(Form, ADeferredDesignFontMappingIsLeftToItsCaller)
+{
+    if (!QFont::substitutes(DesignFontName()).isEmpty())
+        GTEST_SKIP() << "mapped already in this process";
+    const QStringList Installed = QFontDatabase::families();
+    QStringList Expected;
+    for (const QString& Family : DesignFontFamilies())
+        if (Installed.contains(Family, Qt::CaseInsensitive))
+            Expected.append(Family);
+    if (Expected.isEmpty() || Installed.contains(DesignFontName(), Qt::CaseInsensitive))
+        GTEST_SKIP() << "nothing to map the design font to";
+    SetDesignFontDeferred(true);
+    { TForm Form(nullptr); }
+    EXPECT_TRUE(QFont::substitutes(DesignFontName()).isEmpty());
+    SetDesignFontDeferred(false);
+    MapDesignFont();
+    // Qt keeps the names in lower case.
+    EXPECT_EQ(QFont::substitutes(DesignFontName()).join(QLatin1Char('|')), Expected.join(QLatin1Char('|')).toLower());
+}
 
 } // namespace
 
