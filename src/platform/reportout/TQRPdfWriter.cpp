@@ -6,6 +6,7 @@
 #include "platform/reportout/TQRPdfWriter.h"
 
 #include "platform/components/Exception.h"
+#include "platform/components/TBoundedQueue.h"
 #include "platform/components/TFileWriter.h"
 #include "platform/reportout/TQRFontSubset.h"
 #include "platform/reportout/TQRPainter.h"
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <set>
 
 namespace {
@@ -249,19 +252,71 @@ public:
     QHash<qint64, QPair<QByteArray, int>> Images; // image cache key -> resource name, object
     static constexpr int PagesObj = 2, ResourcesObj = 3, InfoObj = 4;
 
+    // While pages are added, their objects are deflated and written on a
+    // thread of their own, in the order they are given, while the next page
+    // is made. Object numbers are given out here (Objects); an object's
+    // offset is set where its bytes are written. Out, Offset, Offsets, File,
+    // Z and Packed are the writing thread's while it runs.
+    struct TJob {
+        int No = 0;
+        QByteArray Dict;  // a stream's dictionary
+        QByteArray Body;  // an object's body, or a stream's data
+        bool Stream = false;
+        bool Deflated = false;
+    };
+    int Objects = 0;
+    TBoundedQueue<TJob> Jobs{8};
+    std::exception_ptr Failure; // the writing thread's, set before Jobs is closed
+    std::jthread Writer;        // while pages are added
+
     explicit TQRPdfWriterPrivate(const QString& FileName) : File(FileName) {}
     ~TQRPdfWriterPrivate()
     {
+        if (Writer.joinable()) {
+            Writer.request_stop();
+            Writer.join();
+        }
         if (ZOpen)
             deflateEnd(&Z);
     }
     TQRPdfWriterPrivate(const TQRPdfWriterPrivate&) = delete;
     TQRPdfWriterPrivate& operator=(const TQRPdfWriterPrivate&) = delete;
 
-    int Reserve()
+    int Reserve() { return ++Objects; }
+
+    void StartWriter()
     {
-        Offsets.append(-1);
-        return int(Offsets.size());
+        if (Writer.joinable())
+            return;
+        Writer = std::jthread([this](std::stop_token Stop) {
+            try {
+                while (std::optional<TJob> Job = Jobs.Pop(Stop)) {
+                    if (Job->Stream)
+                        PutStream(Job->No, Job->Dict, Job->Body, Job->Deflated);
+                    else
+                        PutObj(Job->No, Job->Body);
+                }
+            } catch (...) {
+                Failure = std::current_exception();
+                Jobs.Close(); // seen by the next Queue
+            }
+        });
+    }
+    // Waits for what was given to the writing thread to be written; raises
+    // its failure.
+    void StopWriter()
+    {
+        if (Writer.joinable()) {
+            Jobs.Close();
+            Writer.join();
+        }
+        if (Failure)
+            std::rethrow_exception(Failure);
+    }
+    void Queue(TJob&& Job)
+    {
+        if (!Jobs.Push(std::move(Job)))
+            std::rethrow_exception(Failure);
     }
     // Output is gathered and written to the file in large pieces.
     static constexpr size_t FlushAt = 1 << 20;
@@ -279,16 +334,34 @@ public:
     }
     void BeginObj(int No)
     {
+        while (Offsets.size() < No)
+            Offsets.append(-1);
         Offsets[No - 1] = Offset;
         Write(QByteArray::number(No) + " 0 obj\n");
     }
+    // An object, or a stream object, written now where no writing thread
+    // runs, else queued for it.
     void WriteObj(int No, const QByteArray& Body)
+    {
+        if (Writer.joinable())
+            Queue({No, {}, Body, false, false});
+        else
+            PutObj(No, Body);
+    }
+    void WriteStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
+    {
+        if (Writer.joinable())
+            Queue({No, Dict, Data.toByteArray(), true, Deflated});
+        else
+            PutStream(No, Dict, Data, Deflated);
+    }
+    void PutObj(int No, const QByteArray& Body)
     {
         BeginObj(No);
         Write(Body);
         Write("\nendobj\n");
     }
-    void WriteStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
+    void PutStream(int No, const QByteArray& Dict, QByteArrayView Data, bool Deflated)
     {
         const bool Flate = Deflated && Compress;
         const QByteArrayView Body = Flate ? Deflate(Data) : Data;
@@ -789,6 +862,7 @@ int TQRPdfWriter::PageCount() const
 
 void TQRPdfWriter::AddPage(const TQRPage& Page)
 {
+    d->StartWriter();
     d->Content(Page);
     const int ContentNo = d->Reserve();
     d->WriteStream(ContentNo, "", QByteArrayView(d->Stream.Data(), qsizetype(d->Stream.Size())), true);
@@ -804,6 +878,7 @@ void TQRPdfWriter::AddPage(const TQRPage& Page)
 
 void TQRPdfWriter::Finish()
 {
+    d->StopWriter();
     for (auto& F : d->Fonts)
         d->WriteFont(*F);
     QByteArray Fonts, XObjects;
@@ -825,6 +900,8 @@ void TQRPdfWriter::Finish()
     d->WriteObj(TQRPdfWriterPrivate::InfoObj, "<< /Title " + PdfString(d->Title) +
                                                   " /Producer (Calvoro) /CreationDate (D:" +
                                                   Utc.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>");
+    while (d->Offsets.size() < d->Objects)
+        d->Offsets.append(-1); // reserved, never written
     const qint64 XrefAt = d->Offset;
     QByteArray Xref = "xref\n0 " + QByteArray::number(int(d->Offsets.size()) + 1) + "\n0000000000 65535 f \n";
     for (qint64 Off : d->Offsets) {

@@ -4,7 +4,9 @@
 #include "platform/reportout/TQRPdfWriter.h"
 
 #include "support/ExpectError.h"
+#include "support/TFileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -117,6 +119,31 @@ TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
     const QString Missing = Dir.filePath(QStringLiteral("missing/dir/x.pdf"));
     EXPECT_ERROR(TQRPdfWriter W(Missing), EInOutError,
                  testing::StartsWith(QStringLiteral("Cannot write file \"%1").arg(Missing).toStdString()));
+}
+
+// A write that fails while pages are being added (pages are written on a
+// thread of their own) raises from the writer and leaves the old file and no
+// temporary file; the sizes put the failure among the pages (a megabyte is
+// written at a time) and at the end.
+TEST(PdfOutput, AFailedWriteAmongThePagesRaisesAndLeavesTheOldFileWhole)
+{
+    for (const int Rows : {60000, 56}) {
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("old.pdf"));
+        {
+            QFile F(Path);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            F.write("old contents");
+        }
+        {
+            TTablePages Pages(Rows);
+            const TFileSizeLimit Limit(4096);
+            EXPECT_ERROR(QRWritePdf(Pages, Path), EInOutError,
+                         testing::StartsWith(QStringLiteral("Cannot write file \"%1").arg(Path).toStdString()));
+        }
+        EXPECT_EQ(ReadAll(Path), QByteArray("old contents")) << Rows;
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")}) << Rows;
+    }
 }
 
 // The glyph codes each text of Texts is drawn with, in drawing order, from
