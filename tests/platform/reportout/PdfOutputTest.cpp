@@ -98,15 +98,20 @@ TEST(PdfOutput, SamePagesGiveTheSameFileButForItsDate)
     EXPECT_TRUE(DataA == DataB);
 }
 
+// "old.pdf" in ADir, holding "old contents".
+QString OldFile(const QTemporaryDir& ADir)
+{
+    const QString Path = ADir.filePath(QStringLiteral("old.pdf"));
+    QFile F(Path);
+    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("old contents");
+    return Path;
+}
+
 TEST(PdfOutput, AFailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir Dir;
-    const QString Path = Dir.filePath(QStringLiteral("old.pdf"));
-    {
-        QFile F(Path);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write("old contents");
-    }
+    const QString Path = OldFile(Dir);
     {
         TQRPdfWriter W(Path);
         TTablePages Pages(5);
@@ -129,12 +134,7 @@ TEST(PdfOutput, AFailedWriteAmongThePagesRaisesAndLeavesTheOldFileWhole)
 {
     for (const int Rows : {60000, 56}) {
         QTemporaryDir Dir;
-        const QString Path = Dir.filePath(QStringLiteral("old.pdf"));
-        {
-            QFile F(Path);
-            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-            F.write("old contents");
-        }
+        const QString Path = OldFile(Dir);
         {
             TTablePages Pages(Rows);
             const TFileSizeLimit Limit(4096);
