@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 QString SqlDeclaredType(const TPxFieldDef& F)
@@ -1011,8 +1013,29 @@ int MakeOrdered(TScanTab& ATab, const char* ASpec, TOrderedRows& AOrdered)
     AOrdered.Order.Resize(Rows);
     if (!AOrdered.Ranks.Reserve(Rows * AOrdered.Terms.size()))
         return SQLITE_NOMEM;
-    for (size_t T = 0; T < AOrdered.Terms.size(); ++T)
-        AOrdered.Rank(AOrdered.Terms[T], Rows, AOrdered.Ranks.Data() + T * Rows);
+    // The terms of a large table are ranked each on a thread of its own (a
+    // term that cannot be ranked compares its texts).
+    constexpr size_t RankedAlone = 1 << 15;
+    {
+        std::vector<std::jthread> Ranking;
+        for (size_t T = 0; T < AOrdered.Terms.size(); ++T) {
+            const auto Job = [&AOrdered, T, Rows] {
+                try {
+                    AOrdered.Rank(AOrdered.Terms[T], Rows, AOrdered.Ranks.Data() + T * Rows);
+                } catch (const std::bad_alloc&) {
+                }
+            };
+            if (Rows < RankedAlone || T + 1 == AOrdered.Terms.size()) {
+                Job();
+                continue;
+            }
+            try {
+                Ranking.emplace_back(Job);
+            } catch (const std::system_error&) {
+                Job();
+            }
+        }
+    } // joined
     return AOrdered.Sort(Rows) ? SQLITE_OK : SQLITE_NOMEM;
 }
 
