@@ -188,8 +188,9 @@ struct TScanValue {
 
 // The value of one field, in the loaded table's form (see the header), for
 // every kind but those handed as blobs (false for them). Buf holds a date's
-// or time's text (40 bytes).
-bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, const TPxRecordView& R, int C, TScanValue& V)
+// or time's text (40 bytes). Inlined: the scan's column reads run it for
+// every value.
+[[gnu::always_inline]] inline bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, const TPxRecordView& R, int C, TScanValue& V)
 {
     V.Kind = TScanValue::Null;
     // The kinds of a fixed size are told null from their bytes (all zero, or
@@ -269,7 +270,7 @@ bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, const TPxRecord
     }
 }
 
-void SetResult(sqlite3_context* Ctx, const TScanValue& V)
+inline void SetResult(sqlite3_context* Ctx, const TScanValue& V)
 {
     switch (V.Kind) {
     case TScanValue::Null: break;
