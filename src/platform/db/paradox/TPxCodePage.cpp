@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -128,14 +129,24 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
     constexpr quint64 Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
     qsizetype Len = 0;
     quint64 Seen = 0; // every byte's bits
+    bool Ended = false;
     for (; Len + 8 <= Size; Len += 8) {
         quint64 Word;
         std::memcpy(&Word, Bytes + Len, 8);
-        if ((Word - Ones) & ~Word & Highs)
-            break; // a NUL among them
+        if (const quint64 Zero = (Word - Ones) & ~Word & Highs) {
+            // A NUL among them; the lowest flag is the first one (those
+            // above it may be wrong).
+            if constexpr (std::endian::native == std::endian::little) {
+                const int Before = std::countr_zero(Zero) / 8;
+                Seen |= Before ? Word & (~quint64(0) >> (64 - 8 * Before)) : 0;
+                Len += Before;
+                Ended = true;
+            }
+            break;
+        }
         Seen |= Word;
     }
-    while (Len < Size && Bytes[Len] != 0)
+    while (!Ended && Len < Size && Bytes[Len] != 0)
         Seen |= uchar(Bytes[Len++]);
     // Plain ASCII, most text, is its own UTF-8.
     if ((Seen & Highs) == 0 && FAsciiAsIs) {
@@ -146,19 +157,23 @@ bool TPxCodePage::DecodeUtf8(const char* Bytes, qsizetype Size, std::string& Out
     // surrogates: three bytes at most a character.
     Out.resize(size_t(Len) * 3);
     char* O = Out.data();
-    // Eight ASCII bytes are copied at once where the page keeps ASCII;
-    // otherwise three bytes are copied for every character and the pointer
-    // moves on by its length: the room made above covers the last one.
+    // Where the page keeps ASCII, the ASCII bytes among the next eight (up
+    // to the first other one) are copied at once; any other byte copies
+    // three bytes and the pointer moves on by its character's length. The
+    // room made above covers the last of either.
     for (qsizetype I = 0; I < Len;) {
         if (FAsciiAsIs && I + 8 <= Len) {
             quint64 Word;
             std::memcpy(&Word, Bytes + I, 8);
-            if ((Word & Highs) == 0) {
-                std::memcpy(O, &Word, 8);
-                O += 8;
-                I += 8;
+            const quint64 High = Word & Highs;
+            qsizetype Plain = High ? 0 : 8;
+            if constexpr (std::endian::native == std::endian::little)
+                Plain = High ? qsizetype(std::countr_zero(High) / 8) : 8;
+            std::memcpy(O, &Word, 8);
+            O += Plain;
+            I += Plain;
+            if (Plain == 8)
                 continue;
-            }
         }
         const std::array<char, 4>& U = FToUtf8[uchar(Bytes[I++])];
         std::memcpy(O, U.data(), 3);
