@@ -148,6 +148,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlOrders, ::testing::Values(
     TOrderCase{"Expression", "SELECT Nr FROM Parti ORDER BY Suma + 1, Nr", false},
     TOrderCase{"LookedUp", "SELECT DISTINCT Nume FROM Parti WHERE Cod = 3", false}));
 
+// An empty table, and one whose ordered column holds nothing but nulls.
+TEST(SqlOrder, EmptyAndNullColumnsAnswerAsTheLoadedTables)
+{
+    QTemporaryDir Data;
+    ASSERT_TRUE(Data.isValid());
+    const QList<TPxFieldDef> Fields = {PxField("Nr", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 10)};
+    WritePx(Data.path() + "/Gol.DB", Fields, {});
+    WritePx(Data.path() + "/Nule.DB", Fields, {{3, QVariant()}, {1, QVariant()}, {2, QVariant()}});
+    for (const char* Statement : {"SELECT Nr FROM Gol ORDER BY Nume", "SELECT DISTINCT Nume, Nr FROM Gol",
+                                  "SELECT Nr FROM Nule ORDER BY Nume DESC", "SELECT DISTINCT Nume, Nr FROM Nule"}) {
+        TSqlConnection Scanned(Data.path());
+        const auto St = Scanned.Prepare(QString::fromUtf8(Statement));
+        EXPECT_TRUE(PlanOf(Scanned, *St).contains("VIRTUAL TABLE INDEX 0:order:")) << Statement;
+        TSqlConnection Loaded(Data.path());
+        Loaded.Prepare("SELECT * FROM Gol A, Gol B, Nule C, Nule D WHERE A.Nr > B.Nr AND C.Nr > D.Nr");
+        const auto Reference = Loaded.Prepare(QString::fromUtf8(Statement));
+        EXPECT_EQ(Answer(*St), Answer(*Reference)) << Statement;
+    }
+}
+
 TEST(SqlOrder, AnOrderedScanPastTheMemoryLimitStopsTheStatement)
 {
     QTemporaryDir Data;
