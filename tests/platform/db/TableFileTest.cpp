@@ -53,6 +53,23 @@ public:
         Q->Open();
         Rows(*Q);
     }
+    // "Mare.DB", keyed by Cod, with ACount records ("Rând <n>" in an alpha
+    // field of ANameSize): a statement over it stepped to its first record,
+    // then the file cut to its header.
+    std::unique_ptr<TSqlStatement> ScanThenCut(int ACount, int ANameSize)
+    {
+        QList<TPxRecord> Records;
+        for (int I = 1; I <= ACount; ++I)
+            Records.append({I, QStringLiteral("Rând %1").arg(I)});
+        WritePx(MarePath(), {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, ANameSize)},
+                Records, 1);
+        auto Stmt = FCustom->SqlConnection().Prepare("SELECT Cod, Nume FROM Mare");
+        EXPECT_TRUE(Stmt->Step());
+        EXPECT_EQ(Stmt->Value(0).toInt(), 1);
+        EXPECT_TRUE(QFile::resize(MarePath(), 2048)); // the header only
+        return Stmt;
+    }
+    QString MarePath() const { return Data() + "/Mare.DB"; }
 };
 
 // One way of reading a table, by the name it is asked for.
@@ -125,15 +142,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfReading, SpecialTableFiles,
 TEST_F(TableFiles, ATableCutShortWhileScannedGivesTheRecordsAsTheyWere)
 {
     constexpr int Count = 3000;
-    QList<TPxRecord> Records;
-    for (int I = 1; I <= Count; ++I)
-        Records.append({I, QStringLiteral("Rând %1").arg(I)});
-    const QString Path = Data() + "/Mare.DB";
-    WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 40)}, Records, 1);
-    auto Stmt = FCustom->SqlConnection().Prepare("SELECT Cod, Nume FROM Mare");
-    ASSERT_TRUE(Stmt->Step());
-    EXPECT_EQ(Stmt->Value(0).toInt(), 1);
-    ASSERT_TRUE(QFile::resize(Path, 2048)); // the header only
+    auto Stmt = ScanThenCut(Count, 40);
     int Seen = 1;
     while (Stmt->Step()) {
         ++Seen;
@@ -145,21 +154,12 @@ TEST_F(TableFiles, ATableCutShortWhileScannedGivesTheRecordsAsTheyWere)
 
 TEST_F(TableFiles, ALargeTableCutShortWhileScannedFailsTheStepThatReadsPastIt)
 {
-    constexpr int Count = 20000; // past what is read at once
-    QList<TPxRecord> Records;
-    for (int I = 1; I <= Count; ++I)
-        Records.append({I, QStringLiteral("Rând %1").arg(I)});
-    const QString Path = Data() + "/Mare.DB";
-    WritePx(Path, {PxField("Cod", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 250)}, Records, 1);
-    auto Stmt = FCustom->SqlConnection().Prepare("SELECT Cod, Nume FROM Mare");
-    ASSERT_TRUE(Stmt->Step());
-    EXPECT_EQ(Stmt->Value(0).toInt(), 1);
-    ASSERT_TRUE(QFile::resize(Path, 2048)); // the header only
+    auto Stmt = ScanThenCut(20000, 250); // past what is read at once
     const auto StepToTheEnd = [&] {
         while (Stmt->Step()) {
         }
     };
-    EXPECT_ERROR(StepToTheEnd(), EDatabaseError, QDir::toNativeSeparators(Path) + " changed while it was read");
+    EXPECT_ERROR(StepToTheEnd(), EDatabaseError, QDir::toNativeSeparators(MarePath()) + " changed while it was read");
 }
 
 TEST_F(TableFiles, AMemoFileCutShortWhileScannedFailsTheStepThatReadsIt)

@@ -249,6 +249,23 @@ TEST(PdfOutput, TextsShareAFontByFaceAndStyleWhateverTheNameTheyGiveIt)
     EXPECT_EQ(Data.count(QStringLiteral("/Subtype /Type0")), 3);
 }
 
+// The file's cross-reference table lists ACount objects (the free entry
+// among them), each at the offset where it starts, and startxref points at
+// the table.
+void ExpectObjectsWhereTheCrossReferenceSays(const QByteArray& Data, int ACount)
+{
+    const qsizetype Xref = Data.lastIndexOf("\nxref\n") + 1;
+    ASSERT_GT(Xref, 0);
+    EXPECT_TRUE(Data.endsWith("startxref\n" + QByteArray::number(Xref) + "\n%%EOF\n"));
+    const QList<QByteArray> Lines = Data.mid(Xref).split('\n');
+    const int Count = Lines.at(1).split(' ').at(1).toInt();
+    ASSERT_EQ(Count, ACount);
+    for (int No = 1; No < Count; ++No) {
+        const qsizetype At = Lines.at(2 + No).left(10).toLongLong();
+        EXPECT_TRUE(Data.mid(At).startsWith(QByteArray::number(No) + " 0 obj\n")) << "object " << No << " at " << At;
+    }
+}
+
 TEST(PdfOutput, EveryObjectOfALargeFileIsWhereTheCrossReferenceSaysIt)
 {
     QTemporaryDir Dir;
@@ -262,17 +279,8 @@ TEST(PdfOutput, EveryObjectOfALargeFileIsWhereTheCrossReferenceSaysIt)
     W.Finish();
     const QByteArray Data = ReadAll(Path);
     ASSERT_GT(Data.size(), 4 << 20) << "written in several pieces";
-    const qsizetype Xref = Data.lastIndexOf("\nxref\n") + 1;
-    ASSERT_GT(Xref, 0);
-    EXPECT_TRUE(Data.endsWith("startxref\n" + QByteArray::number(Xref) + "\n%%EOF\n"));
-    const QList<QByteArray> Lines = Data.mid(Xref).split('\n');
-    const int Count = Lines.at(1).split(' ').at(1).toInt();
     // The free entry; catalog, pages, resources and info; two fonts of five objects.
-    ASSERT_EQ(Count, 1 + 4 + 2 * 5 + W.PageCount() * 2);
-    for (int No = 1; No < Count; ++No) {
-        const qsizetype At = Lines.at(2 + No).left(10).toLongLong();
-        EXPECT_TRUE(Data.mid(At).startsWith(QByteArray::number(No) + " 0 obj\n")) << "object " << No << " at " << At;
-    }
+    ExpectObjectsWhereTheCrossReferenceSays(Data, 1 + 4 + 2 * 5 + W.PageCount() * 2);
 }
 
 TEST(PdfOutput, ImagesFirstDrawnOnLaterPagesAreWhereTheCrossReferenceSaysIt)
@@ -297,17 +305,8 @@ TEST(PdfOutput, ImagesFirstDrawnOnLaterPagesAreWhereTheCrossReferenceSaysIt)
         W.AddPage(Page);
     }
     W.Finish();
-    const QByteArray Data = ReadAll(Path);
-    const qsizetype Xref = Data.lastIndexOf("\nxref\n") + 1;
-    ASSERT_GT(Xref, 0);
-    const QList<QByteArray> Lines = Data.mid(Xref).split('\n');
-    const int Count = Lines.at(1).split(' ').at(1).toInt();
     // The free entry; catalog, pages, resources and info; two images with their masks.
-    ASSERT_EQ(Count, 1 + 4 + 2 * 2 + W.PageCount() * 2);
-    for (int No = 1; No < Count; ++No) {
-        const qsizetype At = Lines.at(2 + No).left(10).toLongLong();
-        EXPECT_TRUE(Data.mid(At).startsWith(QByteArray::number(No) + " 0 obj\n")) << "object " << No << " at " << At;
-    }
+    ExpectObjectsWhereTheCrossReferenceSays(ReadAll(Path), 1 + 4 + 2 * 2 + W.PageCount() * 2);
 }
 
 TEST(PdfOutput, CancelledWriteRaisesAbortAndWritesNothing)
