@@ -241,6 +241,7 @@ const uchar* TPxReaderPrivate::BlockHead(int Block) const
 
 void TPxReaderPrivate::ReadWindow(TPxWindow& AWindow, int AChain, bool AWhole) const
 {
+    FLastBlock = nullptr; // it may be in the window replaced
     // A file changed since the open is not read further.
     struct stat St;
     if (::fstat(FFd, &St) != 0 || qint64(St.st_size) != FFileSize
@@ -307,8 +308,11 @@ const uchar* TPxReaderPrivate::RecordAt(qint64 ARow) const
         || ARow >= FChainFirst[size_t(FLastChain)] + FChainCount[FLastChain]) {
         const auto At = std::upper_bound(FChainFirst.begin(), FChainFirst.end(), ARow);
         FLastChain = int(At - FChainFirst.begin()) - 1;
+        FLastBlock = nullptr;
     }
-    return ChainBlock(FLastChain) + PxFormat::BlockHeader
+    if (!FLastBlock)
+        FLastBlock = ChainBlock(FLastChain);
+    return FLastBlock + PxFormat::BlockHeader
         + (ARow - FChainFirst[size_t(FLastChain)]) * FInfo.RecordSize;
 }
 

@@ -118,6 +118,9 @@ public:
     QVector<quint16> FChainCount; // records in each of them
     std::vector<qint64> FChainFirst; // the first record of each of them
     mutable int FLastChain = 0;      // where the last record was found
+    // That chain index's block, while no window has been read since; null
+    // when it is to be looked for again.
+    mutable const uchar* FLastBlock = nullptr;
     std::unique_ptr<TPxCodePage> FCodePage;
     // A protected table's blocks are decoded in FBuffer as they are read,
     // the .MB file's likewise; null for a plain table.
