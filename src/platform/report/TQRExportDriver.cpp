@@ -70,24 +70,32 @@ public:
 
 private:
     // Pages held at most: enough to ride over an uneven page, few enough to
-    // keep memory flat.
-    static constexpr size_t MaxQueued = 4;
+    // keep memory flat. The filter takes them a few at a time, so that the
+    // threads do not switch for every page.
+    static constexpr size_t MaxQueued = 8, TakenTogether = 4;
 
     void Run(std::stop_token Stop)
     {
         try {
             bool First = true;
-            while (std::optional<TQRPage> Page = FPages.Pop(Stop)) {
-                if (!First)
-                    FFilter.NewPage();
-                First = false;
-                for (const auto& [Kind, Index] : std::as_const(Page->Order)) {
-                    if (Kind != TQRPageItemKind::Text)
-                        continue;
-                    FFilter.PageTextOut(Page->Texts.at(Index));
+            for (;;) {
+                std::deque<TQRPage> Pages = FPages.PopAll(Stop, TakenTogether);
+                if (Pages.empty())
+                    break;
+                for (TQRPage& Page : Pages) {
+                    if (Stop.stop_requested())
+                        return;
+                    if (!First)
+                        FFilter.NewPage();
+                    First = false;
+                    for (const auto& [Kind, Index] : std::as_const(Page.Order)) {
+                        if (Kind != TQRPageItemKind::Text)
+                            continue;
+                        FFilter.PageTextOut(Page.Texts.at(Index));
+                    }
+                    FFilter.EndPage();
+                    FWritten.Push(std::move(Page));
                 }
-                FFilter.EndPage();
-                FWritten.Push(std::move(*Page));
             }
             if (!Stop.stop_requested())
                 FFilter.Finish();

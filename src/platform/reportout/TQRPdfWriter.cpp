@@ -265,6 +265,7 @@ public:
         bool Deflated = false;
     };
     int Objects = 0;
+    static constexpr size_t JobsTakenTogether = 4;
     TBoundedQueue<TJob> Jobs{8};
     std::exception_ptr Failure; // the writing thread's, set before Jobs is closed
     std::jthread Writer;        // while pages are added
@@ -290,11 +291,19 @@ public:
             return;
         Writer = std::jthread([this](std::stop_token Stop) {
             try {
-                while (std::optional<TJob> Job = Jobs.Pop(Stop)) {
-                    if (Job->Stream)
-                        PutStream(Job->No, Job->Dict, Job->Body, Job->Deflated);
-                    else
-                        PutObj(Job->No, Job->Body);
+                // A few at a time: the threads do not switch for every object.
+                for (;;) {
+                    std::deque<TJob> Taken = Jobs.PopAll(Stop, JobsTakenTogether);
+                    if (Taken.empty())
+                        break;
+                    for (const TJob& Job : Taken) {
+                        if (Stop.stop_requested())
+                            return;
+                        if (Job.Stream)
+                            PutStream(Job.No, Job.Dict, Job.Body, Job.Deflated);
+                        else
+                            PutObj(Job.No, Job.Body);
+                    }
                 }
             } catch (...) {
                 Failure = std::current_exception();
