@@ -125,7 +125,7 @@ void TQRCSVExportFilter::EndPage()
         }
         FOutput->AddLine(Line);
     }
-    FOutput->Flush();
+    FOutput->FlushSome();
     Cells.Clear();
 }
 

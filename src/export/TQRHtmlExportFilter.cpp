@@ -46,7 +46,7 @@ void TQRHtmlExportFilter::EndPage()
         }
         FOutput->AddLine(Line);
     }
-    FOutput->Flush();
+    FOutput->FlushSome();
     Cells.Clear();
 }
 

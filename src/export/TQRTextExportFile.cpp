@@ -22,7 +22,7 @@ void TQRTextExportFile::Start(const TFont& Font)
     FCollector.Clear();
     FPending.clear();
     FFile.reset();
-    // Each page goes to the file in one checked write (see Flush).
+    // Pages go to the file a few at a time, in checked writes (see FlushSome).
     FFile = std::make_unique<TFileWriter>(FFileName);
     FPending.append("\xEF\xBB\xBF");
     FCharWidth = Font.Size * TenthsOfMMPerPoint;
@@ -48,6 +48,13 @@ void TQRTextExportFile::Flush()
         return;
     FFile->Write(FPending);
     FPending.resize(0); // keeps its room for the next page
+}
+
+void TQRTextExportFile::FlushSome()
+{
+    constexpr qsizetype FlushAt = qsizetype(256) << 10;
+    if (FPending.size() >= FlushAt)
+        Flush();
 }
 
 void TQRTextExportFile::Commit()

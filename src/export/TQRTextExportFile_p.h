@@ -47,6 +47,10 @@ public:
     QByteArray& Pending() { return FPending; }
     // Writes the lines added since the last Flush and checks that they reached the file.
     void Flush();
+    // Flushes once the lines not yet written have grown large: the file is
+    // written in large pieces, not a page at a time (a failure is raised by
+    // a later page's call, or by Commit).
+    void FlushSome();
     // Flushes and puts the file in place of the target.
     void Commit();
 

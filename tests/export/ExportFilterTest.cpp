@@ -263,9 +263,17 @@ TEST_P(ExportFailure, FailedWriteRaisesAndLeavesTheOlderFile)
         const TFileSizeLimit Limit(4096);
         Filter->Start(2100, 2970, Font);
         Filter->EndPage();
-        for (const TPlacedText& T : Big)
-            Filter->TextOut(T.X, T.Y, Font, clWhite, taLeftJustify, T.Text);
-        EXPECT_ERROR(Filter->EndPage(), EInOutError, QStringLiteral("Cannot write file \"%1\": File too large").arg(Target));
+        // Pages are written a few at a time: the failure is raised by a
+        // later page's EndPage, or at the latest by Finish.
+        const auto Export = [&] {
+            for (int Page = 0; Page < 40; ++Page) {
+                for (const TPlacedText& T : Big)
+                    Filter->TextOut(T.X, T.Y, Font, clWhite, taLeftJustify, T.Text);
+                Filter->EndPage();
+            }
+            Filter->Finish();
+        };
+        EXPECT_ERROR(Export(), EInOutError, QStringLiteral("Cannot write file \"%1\": File too large").arg(Target));
     }
     EXPECT_EQ(Content(), OldContent);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("raport.txt")}) << "temporary file left behind";
