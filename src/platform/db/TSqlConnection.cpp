@@ -784,21 +784,34 @@ std::unique_ptr<TSqlStatement> TSqlConnection::Prepare(const QString& AStatement
         }
         QStringList ColumnsOf(const QString& AName) override { return Self->ColumnsOf(AName); }
     };
-    // Compiles a translation; the select list's width, which the ORDER BY
-    // the dialect adds needs, is known only once SQLite has expanded "*".
+    // Compiles a translation. The ORDER BY the dialect adds needs the select
+    // list's width: the text tells it, unless the list holds a "*", which
+    // only SQLite expands (the statement is compiled once for it then).
     const auto CompileResult = [this](const TSqlDialect::TResult& R, QString& Text) {
         Text = R.Sql();
-        sqlite3_stmt* Stmt = Compile(Text, true);
-        if (R.NeedsOrder) {
-            const int N = sqlite3_column_count(Stmt);
-            sqlite3_finalize(Stmt);
-            QStringList Order;
-            for (int I = 1; I <= N; ++I)
-                Order.append(QString::number(I));
-            Text = R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", ")) + R.Tail;
-            Stmt = Compile(Text, true);
+        if (!R.NeedsOrder)
+            return Compile(Text, true);
+        int N = R.Width;
+        if (N == 0) {
+            sqlite3_stmt* Plain = Compile(Text, true);
+            N = sqlite3_column_count(Plain);
+            sqlite3_finalize(Plain);
         }
-        return Stmt;
+        QStringList Order;
+        for (int I = 1; I <= N; ++I)
+            Order.append(QString::number(I));
+        // The tail (LIMIT ..., a final ';') starts at its word, on a line of its own.
+        const QString Plain = std::exchange(Text, R.Head + QLatin1String("\nORDER BY ") + Order.join(QStringLiteral(", "))
+                                                      + (R.Tail.isEmpty() ? QString() : QLatin1Char('\n') + R.Tail));
+        try {
+            return Compile(Text, true);
+        } catch (const EDatabaseError&) {
+            // A statement in error is told in its own words, not in those
+            // of the ORDER BY added to it.
+            if (R.Width > 0)
+                sqlite3_finalize(Compile(Plain, true));
+            throw;
+        }
     };
     // A table is filled only with the columns its statements read (SQLite
     // names each column it reads to the authorizer while it compiles):

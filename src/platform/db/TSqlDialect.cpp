@@ -476,6 +476,23 @@ TSqlDialect::TResult TSqlDialect::Translate(TResolver& AResolver) const
 
     TResult R;
     R.NeedsOrder = Distinct && !Ordered && !Compound;
+    if (R.NeedsOrder) {
+        // The items of the select list: its commas outside parentheses, up
+        // to the FROM (or the end). A "*" there may be a table's columns.
+        int Items = 1;
+        for (int I = 2; I < TailToken && !(FTokens[I].Depth == 0 && IsWord(I, "FROM")); ++I) {
+            const TToken& T = FTokens[I];
+            if (T.Depth != 0 || T.Kind != TKind::Symbol)
+                continue;
+            if (T.Text == QLatin1Char('*')) {
+                Items = 0;
+                break;
+            }
+            if (T.Text == QLatin1Char(','))
+                ++Items;
+        }
+        R.Width = Items;
+    }
     QHash<QString, int> ParamIndex;
     QString Out;
     int Pos = 0;

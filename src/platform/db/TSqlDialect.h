@@ -39,6 +39,9 @@ public:
         QString Head;          // the statement up to where an ORDER BY for DISTINCT goes
         QString Tail;          // the rest (LIMIT ..., a final ';')
         bool NeedsOrder = false; // a top-level SELECT DISTINCT without ORDER BY
+        // Then the select list's items, when the text tells them (no "*"
+        // outside parentheses); 0 when only SQLite, expanding "*", knows.
+        int Width = 0;
         QStringList Params;    // ?1 is Params[0], ...
         QString Sql() const { return Head + Tail; }
     };

@@ -183,4 +183,45 @@ TEST(SqlOrder, AnOrderedScanPastTheMemoryLimitStopsTheStatement)
     EXPECT_ERROR(St->Step(), EDatabaseError, "Statement stopped: it needs more than 2 MB of memory");
 }
 
+// A DISTINCT without an ORDER BY is ordered on every item of its select
+// list, whatever shape the list has; the items are counted from the text
+// where it tells them, else SQLite expands the list. A statement in error
+// is told in its own words, not in those of the ORDER BY added to it.
+TEST(SqlOrder, ADistinctIsOrderedOnEveryItemOfItsSelectList)
+{
+    QTemporaryDir Data;
+    ASSERT_TRUE(Data.isValid());
+    WritePx(Data.path() + "/Mic.DB",
+            {PxField("Nr", TPxFieldType::Long), PxField("Nume", TPxFieldType::Alpha, 10), PxField("Cod", TPxFieldType::Short)},
+            {{2, "b", 1}, {1, "a, c", 2}, {3, "b", 1}});
+    const struct {
+        const char* Statement;
+        int Items;
+    } Cases[] = {
+        {"SELECT DISTINCT Nume, substr(Nume, 1, 2), Cod FROM Mic", 3},
+        {"SELECT DISTINCT (SELECT count(*) FROM Mic B WHERE B.Cod = A.Cod), Nume FROM Mic A", 2},
+        {"SELECT DISTINCT CASE WHEN Cod > 1 THEN 'x, y' ELSE 'z' END, Cod * 2 FROM Mic", 2},
+        {"SELECT DISTINCT Nume AS \"a, b\", 'p, q' FROM Mic LIMIT 2", 2},
+        {"SELECT DISTINCT * FROM Mic", 3},
+        {"SELECT DISTINCT A.*, B.Nr FROM Mic A, Mic B WHERE A.Nr = B.Nr", 4},
+        {"SELECT DISTINCT 1, 2", 2},
+    };
+    for (const auto& C : Cases) {
+        TSqlConnection Sql(Data.path());
+        const auto St = Sql.Prepare(QString::fromUtf8(C.Statement));
+        ASSERT_EQ(St->ColumnCount(), C.Items) << C.Statement;
+        QStringList Order;
+        for (int I = 1; I <= C.Items; ++I)
+            Order << QString::number(I);
+        const QString By = "ORDER BY " + Order.join(", ");
+        EXPECT_TRUE(St->SqliteText().endsWith(By) || St->SqliteText().contains(By + "\n")) << St->SqliteText().toStdString();
+        EXPECT_FALSE(Answer(*St).isEmpty()) << C.Statement;
+    }
+    TSqlConnection Sql(Data.path());
+    EXPECT_ERROR(Sql.Prepare("SELECT DISTINCT Nume FROM Mic WHERE"), EDatabaseError,
+                 "Syntax error in statement: incomplete input");
+    EXPECT_ERROR(Sql.Prepare("SELECT DISTINCT Nume, Lipsa FROM Mic"), EDatabaseError,
+                 "Unknown column in statement: no such column: Lipsa");
+}
+
 } // namespace
