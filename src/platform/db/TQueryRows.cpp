@@ -337,9 +337,40 @@ QVariant TQueryRows::Value(int ARow, int AColumn) const
         Skip(P);
         FAt[FKnown] = P;
     }
-    FValues[Column] = Block.Decode(FAt[Column]);
+    FValues[Column] = RecentText(Column, Block, FAt[Column]);
     FMadeAt[Column] = ARow;
     return FValues[Column];
+}
+
+QVariant TQueryRows::RecentText(size_t AColumn, const TBlock& ABlock, const char* AValue) const
+{
+    const char Kind = *AValue;
+    if (Kind != kLatin1 && Kind != kUtf16)
+        return ABlock.Decode(AValue);
+    const char* P = AValue + 1;
+    const size_t Length = GetLength(P);
+    if (Length == 0)
+        return ABlock.Decode(AValue);
+    // The slot: from the length and the first and last eight bytes (a text
+    // found there is compared whole).
+    const size_t Bytes = Kind == kLatin1 ? Length : Length * 2;
+    quint64 Head = 0, Tail = 0;
+    std::memcpy(&Head, P, std::min<size_t>(Bytes, 8));
+    if (Bytes > 8)
+        std::memcpy(&Tail, P + Bytes - 8, 8);
+    quint64 Hash = (Head ^ (Tail * 0x9E3779B97F4A7C15ull) ^ (quint64(Bytes) << 1 | (Kind == kUtf16))) * 0xFF51AFD7ED558CCDull;
+    Hash ^= Hash >> 29;
+    if (FRecent.size() < (AColumn + 1) * RecentSlots)
+        FRecent.resize((AColumn + 1) * RecentSlots);
+    TRecentText& Slot = FRecent[AColumn * RecentSlots + ((Hash >> 58) & (RecentSlots - 1))];
+    if (Slot.Hash == Hash && size_t(Slot.Text.size()) == Length
+        && (Kind == kLatin1 ? Slot.Text == QLatin1StringView(P, qsizetype(Length))
+                            : std::memcmp(Slot.Text.constData(), P, Bytes) == 0))
+        return QVariant(Slot.Text);
+    QVariant Made = ABlock.Decode(AValue);
+    Slot.Hash = Hash;
+    Slot.Text = Made.toString();
+    return Made;
 }
 
 void TQueryRows::Clear()
@@ -355,4 +386,5 @@ void TQueryRows::Clear()
     FMadeAt.clear();
     FValues.clear();
     FAt.clear();
+    FRecent.clear();
 }

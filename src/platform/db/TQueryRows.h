@@ -75,4 +75,14 @@ private:
     mutable std::vector<const char*> FAt;
     mutable std::vector<QVariant> FValues;
     mutable std::vector<int> FMadeAt;
+    // Texts made lately, a few slots a column: a column's texts often
+    // repeat (a county, a town), and a text found here is handed again
+    // rather than made again.
+    struct TRecentText {
+        quint64 Hash = 0;
+        QString Text;
+    };
+    static constexpr size_t RecentSlots = 64;
+    mutable std::vector<TRecentText> FRecent;
+    QVariant RecentText(size_t AColumn, const TBlock& ABlock, const char* AValue) const;
 };

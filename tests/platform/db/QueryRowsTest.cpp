@@ -117,4 +117,35 @@ TEST(QueryRows, GiveEveryRowFromItsBlock)
     EXPECT_EQ(Rows.Count(), 0);
 }
 
+// A column whose texts repeat hands each back as it was, also beside texts
+// of the same length that share their first and last bytes, and texts of
+// the other kind whose bytes are the same.
+TEST(QueryRows, RepeatedTextsComeBackAsTheyWere)
+{
+    const QList<QVariant> Texts = {
+        QVariant(QStringLiteral("Cluj")),
+        QVariant(QStringLiteral("Bucuresti, strada Alba nr. 1")),
+        QVariant(QStringLiteral("Bucuresti, strada Olt_ nr. 1")),
+        QVariant(QString(QChar(0x0219))),              // ș: UTF-16 bytes 19 02
+        QVariant(QString(QLatin1String("\x19\x02", 2))), // the same two bytes as Latin-1
+        QVariant(QString::fromUtf8("Iaşi")),
+        QVariant(QStringLiteral("Iasi")),
+        QVariant(QString(QLatin1String(""))),
+        QVariant(QString()),
+        QVariant(QStringLiteral("Cluj ")),
+    };
+    TQueryRows Rows;
+    constexpr int Count = 500;
+    for (int I = 0; I < Count; ++I) {
+        const std::vector<QVariant> Row{Texts[(I * 7) % Texts.size()], Texts[I % Texts.size()], QVariant(I)};
+        Rows.AddRow(Row.data(), 3, 64);
+    }
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (int K = 0; K < Count; ++K) {
+            const int I = Pass == 0 ? K : int((quint64(K) * 2654435761u) % Count);
+            ExpectSame(Rows.Value(I, 0), Texts[(I * 7) % Texts.size()]);
+            ExpectSame(Rows.Value(I, 1), Texts[I % Texts.size()]);
+        }
+}
+
 } // namespace
