@@ -190,8 +190,7 @@ struct TScanValue {
 // every kind but those handed as blobs (false for them). Buf holds a date's
 // or time's text (40 bytes). Inlined: the scan's column reads run it for
 // every value.
-[[gnu::always_inline]] inline bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, TScanTexts& Texts,
-                                              const TPxRecordView& R, int C, TScanValue& V)
+[[gnu::always_inline]] inline bool FieldValue(TPxFieldType Type, std::string& Utf8, char* Buf, const TPxRecordView& R, int C, TScanValue& V)
 {
     V.Kind = TScanValue::Null;
     // The kinds of a fixed size are told null from their bytes (all zero, or
@@ -239,12 +238,8 @@ struct TScanValue {
             return true; // NULL
         const qint32 Value = qint32(Stored ^ 0x80000000u);
         if (Type == TPxFieldType::Date || Type == TPxFieldType::Time) {
-            V.Kind = TScanValue::Text;
-            if (const char* Held = Type == TPxFieldType::Date ? Texts.Date(Value) : Texts.Time(Value)) {
-                V.TextValue = Held;
-                return true;
-            }
             Buf[Type == TPxFieldType::Date ? FormatDate(Buf, Value) : FormatTime(Buf, Value)] = 0;
+            V.Kind = TScanValue::Text;
             V.TextValue = Buf;
         } else {
             V.Kind = TScanValue::Integer;
@@ -286,11 +281,11 @@ inline void SetResult(sqlite3_context* Ctx, const TScanValue& V)
 }
 
 // The value of one field, in the loaded table's form (see the header).
-void PxResult(sqlite3_context* Ctx, const QList<int>& Types, TSqlConnection::TScans& Scans, const TPxRecordView& R, int C)
+void PxResult(sqlite3_context* Ctx, const QList<int>& Types, std::vector<std::string>& Utf8, const TPxRecordView& R, int C)
 {
     char Buf[40];
     TScanValue V;
-    if (FieldValue(TPxFieldType(Types[C]), Scans.Utf8[size_t(C)], Buf, Scans.Texts, R, C, V)) {
+    if (FieldValue(TPxFieldType(Types[C]), Utf8[size_t(C)], Buf, R, C, V)) {
         SetResult(Ctx, V);
         return;
     }
@@ -980,7 +975,7 @@ int MakeOrdered(TScanTab& ATab, const char* ASpec, TOrderedRows& AOrdered)
                 return SQLITE_INTERRUPT;
             const TPxRecordView R = S.Records[Row];
             for (const int Column : ReadColumns) {
-                FieldValue(TPxFieldType(S.Types.at(Column)), Scans.Utf8[size_t(Column)], Buf, Scans.Texts, R, Column, V);
+                FieldValue(TPxFieldType(S.Types.at(Column)), Scans.Utf8[size_t(Column)], Buf, R, Column, V);
                 quint64 Cell = quint64(AOrdered.Bytes.Size()) << 2;
                 bool Stored = true;
                 switch (V.Kind) {
@@ -1138,7 +1133,7 @@ int ScanColumn(sqlite3_vtab_cursor* Cur, sqlite3_context* Ctx, int Column)
     }
     // A memo's .MB may fail to read: no exception may cross SQLite.
     try {
-        PxResult(Ctx, S.Types, Scans, S.Records[C->Row], Column);
+        PxResult(Ctx, S.Types, Scans.Utf8, S.Records[C->Row], Column);
     } catch (...) {
         Scans.Failure = std::current_exception();
         sqlite3_result_error(Ctx, "the table could not be read", -1);
@@ -1165,38 +1160,6 @@ const sqlite3_module Module = {
 };
 
 } // namespace
-
-const char* TScanTexts::Date(qint32 ADays)
-{
-    constexpr qint32 LastDay = 3652059; // 9999-12-31
-    if (ADays < 1 || ADays > LastDay)
-        return nullptr;
-    return Held(FDates, size_t(LastDay >> PageBits) + 1, ADays, true);
-}
-
-const char* TScanTexts::Time(qint32 AMs)
-{
-    if (AMs < 0 || AMs >= 86400000 || AMs % 1000 != 0)
-        return nullptr;
-    return Held(FTimes, size_t(86399 >> PageBits) + 1, AMs / 1000, false);
-}
-
-const char* TScanTexts::Held(std::vector<std::unique_ptr<TPage>>& APages, size_t ASize, qint32 AValue, bool ADate)
-{
-    if (APages.empty())
-        APages.resize(ASize);
-    std::unique_ptr<TPage>& Page = APages[size_t(AValue >> PageBits)];
-    if (!Page) {
-        if (FPages == MaxPages)
-            return nullptr;
-        Page = std::make_unique<TPage>();
-        ++FPages;
-    }
-    char* Text = Page->Text + (AValue & (PageSize - 1)) * Width;
-    if (!*Text)
-        Text[ADate ? FormatDate(Text, AValue) : FormatTime(Text, AValue * 1000)] = 0;
-    return Text;
-}
 
 TScanIndex::TScanIndex(const TPxRecords& ARecords, int AColumn, TPxFieldType AType)
 {

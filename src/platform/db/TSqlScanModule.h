@@ -73,30 +73,6 @@ struct TScanSource {
     std::map<int, std::unique_ptr<TScanIndex>> Indexes; // by column, made on first use
 };
 
-// The texts of dates (0001-01-01 to 9999-12-31) and of times of whole
-// seconds, each made once a connection and kept until it closes: a table's
-// dates and times repeat. They are made in pages of 1024 days or seconds as
-// first asked for, MaxPages at most: past them, and for other values, null
-// (the caller makes the text each time). SQLite is handed a copy all the
-// same: a text it may keep as it is frees the room of the register it goes
-// to, which a column of other texts sharing the register then allocates
-// again on every row.
-class TScanTexts {
-public:
-    const char* Date(qint32 ADays);
-    const char* Time(qint32 AMs); // milliseconds since midnight
-
-private:
-    static constexpr int PageBits = 10, PageSize = 1 << PageBits, Width = 12;
-    static constexpr int MaxPages = 512;
-    struct TPage {
-        char Text[PageSize * Width] = {}; // a text ends with NUL; an empty one is not made yet
-    };
-    const char* Held(std::vector<std::unique_ptr<TPage>>& APages, size_t ASize, qint32 AValue, bool ADate);
-    std::vector<std::unique_ptr<TPage>> FDates, FTimes; // by value >> PageBits
-    int FPages = 0;
-};
-
 // The scan sources of one connection.
 struct TSqlConnection::TScans {
     std::map<int, std::shared_ptr<TScanSource>> Sources;
@@ -107,7 +83,6 @@ struct TSqlConnection::TScans {
     int (*Progress)(void*) = nullptr;
     void* ProgressArg = nullptr;
     std::vector<std::string> Utf8;  // decoding buffers, one per field
-    TScanTexts Texts;
 };
 
 // The module; its client data is the connection's TScans.
