@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 // Every value of the one column of T.DB as the text a statement reads.
@@ -121,6 +123,52 @@ TEST(ScanNumbers, ReadAsStoredWithNullsKept)
         Rows << Stmt->Value(0).toString();
     EXPECT_EQ(Rows, (QStringList{"-32767|-2147483647|0|-0.5", "-1|-1|1|-1234.25", "0|0|0|0.0", "1|1|1|0.01",
                                  "32767|2147483647|1|1000000000000.0", "NULL|NULL|NULL|NULL"}));
+}
+
+// Dates over every year, and times of whole seconds beside others, read as
+// the calendar writes them: by one connection twice, and by statements that
+// hold values from row to row (the least and the greatest, a GROUP BY).
+TEST(ScanDateDays, DatesOfEveryYearAndTimesReadAsTheCalendarWritesThem)
+{
+    QList<TPxRecord> Records;
+    QStringList Dates, Times;
+    int I = 0;
+    for (QDate D(1, 1, 1); D.year() <= 9999; D = D.addDays(37), ++I) {
+        const QTime T = QTime(0, 0).addMSecs(int((quint64(I) * 2654435761u) % 86400000u) / (I % 3 ? 1000 : 1) * (I % 3 ? 1000 : 1));
+        Records.append({D, T});
+        Dates << D.toString(QStringLiteral("yyyy-MM-dd"));
+        Times << (T.msec() ? T.toString(QStringLiteral("HH:mm:ss.zzz")) : T.toString(QStringLiteral("HH:mm:ss")));
+    }
+    QTemporaryDir Dir;
+    WritePx(Dir.filePath(QStringLiteral("T.DB")), {PxField(QStringLiteral("D"), TPxFieldType::Date), PxField(QStringLiteral("T"), TPxFieldType::Time)},
+            Records);
+    TSqlConnection Sql(Dir.path());
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        const auto Stmt = Sql.Prepare(QStringLiteral("SELECT D || '', T || '' FROM \"T.DB\""));
+        QStringList GotDates, GotTimes;
+        while (Stmt->Step()) {
+            GotDates << Stmt->Value(0).toString();
+            GotTimes << Stmt->Value(1).toString();
+        }
+        ASSERT_EQ(GotDates, Dates) << "pass " << Pass;
+        ASSERT_EQ(GotTimes, Times) << "pass " << Pass;
+    }
+    QStringList SortedTimes = Times;
+    SortedTimes.sort();
+    const auto Extremes = Sql.Prepare(QStringLiteral("SELECT MIN(D), MAX(D), MIN(T), MAX(T) FROM \"T.DB\""));
+    ASSERT_TRUE(Extremes->Step());
+    EXPECT_EQ(Extremes->Value(0).toString(), Dates.first());
+    EXPECT_EQ(Extremes->Value(1).toString(), Dates.last());
+    EXPECT_EQ(Extremes->Value(2).toString(), SortedTimes.first());
+    EXPECT_EQ(Extremes->Value(3).toString(), SortedTimes.last());
+    const auto Groups = Sql.Prepare(QStringLiteral("SELECT substr(D, 1, 2), MIN(D), MAX(T) FROM \"T.DB\" GROUP BY 1"));
+    int Centuries = 0;
+    while (Groups->Step()) {
+        const QString Century = Groups->Value(0).toString();
+        EXPECT_EQ(Groups->Value(1).toString(), *std::find_if(Dates.begin(), Dates.end(), [&](const QString& D) { return D.startsWith(Century); }));
+        ++Centuries;
+    }
+    EXPECT_EQ(Centuries, 100);
 }
 
 } // namespace
