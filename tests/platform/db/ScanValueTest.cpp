@@ -134,7 +134,9 @@ TEST(ScanDateDays, DatesOfEveryYearAndTimesReadAsTheCalendarWritesThem)
     QStringList Dates, Times;
     int I = 0;
     for (QDate D(1, 1, 1); D.year() <= 9999; D = D.addDays(37), ++I) {
-        const QTime T = QTime(0, 0).addMSecs(int((quint64(I) * 2654435761u) % 86400000u) / (I % 3 ? 1000 : 1) * (I % 3 ? 1000 : 1));
+        // Two times in three of whole seconds.
+        const int Ms = int((quint64(I) * 2654435761u) % 86400000u);
+        const QTime T = QTime(0, 0).addMSecs(I % 3 ? Ms / 1000 * 1000 : Ms);
         Records.append({D, T});
         Dates << D.toString(QStringLiteral("yyyy-MM-dd"));
         Times << (T.msec() ? T.toString(QStringLiteral("HH:mm:ss.zzz")) : T.toString(QStringLiteral("HH:mm:ss")));
